@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QGuiApplication>
 
-#include "app/EventGuard.h"
+#include "guard/EventGuard.h"
 
 namespace velmora {
 

@@ -13,7 +13,6 @@ struct AxisMap {
   double pixelEnd = 1.0;
 
   double pixelExtent() const { return pixelEnd - pixelStart; }
-  bool degenerate() const { return pixelEnd == pixelStart || maximum == minimum; }
 
   double toPixel(double value) const {
     const double span = maximum - minimum;

@@ -1,7 +1,6 @@
 #include "chart/ChartLayout.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include <QFontMetricsF>
@@ -13,7 +12,6 @@ namespace {
 // Room and gaps, in logical pixels.
 constexpr double kTitleMargin = 4.0;        // title box inset from the chart's top and sides
 constexpr double kTitleGap = 2.0;           // between the title box and what follows
-constexpr double kLegendMinWidth = 207.0;   // as wide as the panel's column below it
 constexpr double kLegendRightMargin = 7.0;
 constexpr double kLegendTopFraction = 0.10;  // of the area below the title
 constexpr double kLegendPadding = 6.0;
@@ -21,7 +19,6 @@ constexpr double kLegendGap = 6.0;           // between check box, symbol and te
 constexpr double kCheckBoxSize = 13.0;
 constexpr double kSymbolWidth = 26.0;
 constexpr double kLegendPlotGap = 14.0;      // keeps the last top or bottom label off the legend
-constexpr double kLeftMargin = 43.0;         // leaves the top-left corner to the panel's logo
 constexpr double kRightMargin = 14.0;        // used when there is no legend
 constexpr double kTopMargin = 8.0;           // used when the top axis is hidden
 constexpr double kBottomMargin = 4.0;
@@ -84,8 +81,9 @@ double nextFactor(double factor) {
 // --- Title ----------------------------------------------------------------------
 
 QRectF takeTitle(const ChartModel& model, ChartLayout& layout, QRectF area) {
-  layout.titleFont = pixelFont(model.titleFontSize, model.titleBold);
-  layout.titleText = toQString(model.title);
+  const ChartStyle& style = model.style();
+  layout.titleFont = pixelFont(style.titleFontSize, style.titleBold);
+  layout.titleText = toQString(style.title);
   if (layout.titleText.isEmpty()) return area;
 
   const QFontMetricsF fm(layout.titleFont);
@@ -105,15 +103,16 @@ QRectF takeTitle(const ChartModel& model, ChartLayout& layout, QRectF area) {
 
 // Places the legend at the right edge and returns the area left of it.
 QRectF takeLegend(const ChartModel& model, ChartLayout& layout, QRectF area) {
-  layout.legendFont = pixelFont(model.legendFontSize);
+  const ChartStyle& style = model.style();
+  layout.legendFont = pixelFont(style.legendFontSize);
   const QFontMetricsF fm(layout.legendFont);
   const double lineHeight = std::max(std::ceil(fm.height()), kCheckBoxSize);
-  const double spacing = std::max(0, model.legendVertSpacing);
+  const double spacing = std::max(0, style.legendVertSpacing);
 
   std::vector<int> listed;
   double textWidth = 0.0;
   for (int i = 0; i < model.seriesCount(); ++i) {
-    if (!model.series(i).showInLegend) continue;
+    if (!model.series(i).showInLegend()) continue;
     listed.push_back(i);
     textWidth = std::max(textWidth, fm.horizontalAdvance(toQString(model.series(i).title())));
   }
@@ -122,7 +121,7 @@ QRectF takeLegend(const ChartModel& model, ChartLayout& layout, QRectF area) {
   if (listed.empty()) return noLegend;
 
   const double right = nonNegative(area.right() - kLegendRightMargin);
-  const double wanted = std::max(kLegendMinWidth, 2.0 * kLegendPadding + kCheckBoxSize +
+  const double wanted = std::max(nonNegative(style.legendMinWidth), 2.0 * kLegendPadding + kCheckBoxSize +
                                                       2.0 * kLegendGap + kSymbolWidth +
                                                       std::ceil(textWidth));
   const double width = std::min(wanted, nonNegative(right - area.left()));
@@ -162,17 +161,17 @@ QRectF takeLegend(const ChartModel& model, ChartLayout& layout, QRectF area) {
 // --- Axes -----------------------------------------------------------------------
 
 double titleRoom(const Axis& axis, const QFont& font) {
-  if (axis.title.empty()) return 0.0;
-  if (axis.titleSize > 0) return axis.titleSize;
+  if (axis.style().title.empty()) return 0.0;
+  if (axis.style().titleSize > 0) return axis.style().titleSize;
   return std::ceil(QFontMetricsF(font).height());
 }
 
 // The widest text among the labels the bounds could show, for an axis whose
 // label room is "as the labels need".
 double widestLabel(const Axis& axis, const QFontMetricsF& fm) {
-  Multiples m = multiplesWithin(axis.Minimum(), axis.Maximum(), axis.increment);
+  Multiples m = multiplesWithin(axis.Minimum(), axis.Maximum(), axis.style().increment);
   if (m.count <= 0.0) return 0.0;
-  double step = axis.increment;
+  double step = axis.style().increment;
   while (m.count > kMaxLabels) {
     step *= 10.0;
     m = multiplesWithin(axis.Minimum(), axis.Maximum(), step);
@@ -191,21 +190,21 @@ SideRoom axesRoom(const ChartModel& model, const ChartLayout& layout) {
   SideRoom room;
   const auto visible = [&](AxisId id) { return layout.axes[index(id)].visible; };
   const auto labelRoomVertical = [&](const Axis& axis) {
-    if (axis.labelsSize > 0) return static_cast<double>(axis.labelsSize);
+    if (axis.style().labelsSize > 0) return static_cast<double>(axis.style().labelsSize);
     return widestLabel(axis, QFontMetricsF(layout.axes[index(axis.id())].labelFont));
   };
   const auto labelRoomHorizontal = [&](const Axis& axis) {
-    if (axis.labelsSize > 0) return static_cast<double>(axis.labelsSize);
+    if (axis.style().labelsSize > 0) return static_cast<double>(axis.style().labelsSize);
     return std::ceil(QFontMetricsF(layout.axes[index(axis.id())].labelFont).height());
   };
   const auto sideRoom = [&](AxisId id, bool vertical) {
     const Axis& axis = model.axis(id);
     const double labels = vertical ? labelRoomVertical(axis) : labelRoomHorizontal(axis);
-    return std::max(0, axis.tickLength) + kLabelGap + labels +
+    return std::max(0, axis.style().tickLength) + kLabelGap + labels +
            titleRoom(axis, layout.axes[index(id)].titleFont);
   };
 
-  room.left = kLeftMargin + (visible(AxisId::Left) ? sideRoom(AxisId::Left, true) : 0.0);
+  room.left = nonNegative(model.style().leftMargin) + (visible(AxisId::Left) ? sideRoom(AxisId::Left, true) : 0.0);
   room.right = visible(AxisId::Right) ? sideRoom(AxisId::Right, true) : 0.0;
   room.top = visible(AxisId::Top) ? sideRoom(AxisId::Top, false) : kTopMargin;
   room.bottom = kBottomMargin + (visible(AxisId::Bottom) ? sideRoom(AxisId::Bottom, false) : 0.0);
@@ -229,12 +228,12 @@ void placeLabels(const Axis& axis, AxisLayout& out, const QRectF& plot) {
   const QFontMetricsF fm(out.labelFont);
   const bool horizontal = axis.horizontal();
   const double extent = std::fabs(out.map.pixelExtent());
-  const Multiples base = multiplesWithin(axis.Minimum(), axis.Maximum(), axis.increment);
+  const Multiples base = multiplesWithin(axis.Minimum(), axis.Maximum(), axis.style().increment);
   if (base.count <= 0.0 || extent < 1.0) return;
 
-  const double tick = std::max(0, axis.tickLength);
+  const double tick = std::max(0, axis.style().tickLength);
   const double labelHeight = fm.height();
-  const double separationShare = std::max(0, axis.labelsSeparation) / 100.0;
+  const double separationShare = std::max(0, axis.style().labelsSeparation) / 100.0;
 
   const auto labelAt = [&](double value, double step) {
     AxisLabel label;
@@ -270,7 +269,7 @@ void placeLabels(const Axis& axis, AxisLayout& out, const QRectF& plot) {
 
   std::vector<AxisLabel> labels;
   for (;;) {
-    const double step = axis.increment * factor;
+    const double step = axis.style().increment * factor;
     const Multiples m = multiplesWithin(axis.Minimum(), axis.Maximum(), step);
     labels.clear();
     bool overlaps = false;
@@ -301,8 +300,8 @@ void placeLabels(const Axis& axis, AxisLayout& out, const QRectF& plot) {
 // Minor ticks: minorTickCount evenly between two labels, continued up to the
 // bounds; the label positions themselves are left out.
 void placeMinorValues(const Axis& axis, AxisLayout& out) {
-  if (out.labelStep <= 0.0 || axis.minorTickCount <= 0) return;
-  const double parts = axis.minorTickCount + 1.0;
+  if (out.labelStep <= 0.0 || axis.style().minorTickCount <= 0) return;
+  const double parts = axis.style().minorTickCount + 1.0;
   const double step = out.labelStep / parts;
   const Multiples m = multiplesWithin(axis.Minimum(), axis.Maximum(), step);
   const double extent = std::fabs(out.map.pixelExtent());
@@ -318,30 +317,30 @@ void placeMinorValues(const Axis& axis, AxisLayout& out) {
 void placeAxisTitle(const Axis& axis, AxisLayout& out, const QRectF& plot) {
   if (out.titleText.isEmpty()) return;
   const double room = titleRoom(axis, out.titleFont);
-  const double tick = std::max(0, axis.tickLength);
+  const double tick = std::max(0, axis.style().tickLength);
   switch (axis.id()) {
     case AxisId::Bottom: {
-      const double labels = axis.labelsSize > 0 ? axis.labelsSize
+      const double labels = axis.style().labelsSize > 0 ? axis.style().labelsSize
                                                 : std::ceil(QFontMetricsF(out.labelFont).height());
       out.titleRect = QRectF(plot.left(), plot.bottom() + tick + kLabelGap + labels, plot.width(), room);
       break;
     }
     case AxisId::Top: {
-      const double labels = axis.labelsSize > 0 ? axis.labelsSize
+      const double labels = axis.style().labelsSize > 0 ? axis.style().labelsSize
                                                 : std::ceil(QFontMetricsF(out.labelFont).height());
       out.titleRect =
           QRectF(plot.left(), plot.top() - tick - kLabelGap - labels - room, plot.width(), room);
       break;
     }
     case AxisId::Left: {
-      const double labels = axis.labelsSize > 0 ? axis.labelsSize
+      const double labels = axis.style().labelsSize > 0 ? axis.style().labelsSize
                                                 : widestLabel(axis, QFontMetricsF(out.labelFont));
       out.titleRect = QRectF(plot.left() - tick - kLabelGap - labels - room, plot.top(), room,
                              plot.height());
       break;
     }
     case AxisId::Right: {
-      const double labels = axis.labelsSize > 0 ? axis.labelsSize
+      const double labels = axis.style().labelsSize > 0 ? axis.style().labelsSize
                                                 : widestLabel(axis, QFontMetricsF(out.labelFont));
       out.titleRect = QRectF(plot.right() + tick + kLabelGap + labels, plot.top(), room, plot.height());
       break;
@@ -388,21 +387,17 @@ QString formatAxisValue(double value, double step) {
 }
 
 ChartLayout computeLayout(const ChartModel& model, QSizeF size) {
-  static std::atomic<std::uint64_t> nextSerial{1};
   ChartLayout layout;
-  layout.serial = nextSerial++;
   layout.size = QSizeF(nonNegative(size.width()), nonNegative(size.height()));
 
   for (AxisId id : {AxisId::Left, AxisId::Bottom, AxisId::Top, AxisId::Right}) {
     const Axis& axis = model.axis(id);
     AxisLayout& out = layout.axes[index(id)];
     out.visible = model.axisVisible(id);
-    out.labelFont = pixelFont(axis.labelFontSize);
-    out.titleFont = pixelFont(axis.titleFontSize);
-    out.titleText = toQString(axis.title);
+    out.labelFont = pixelFont(axis.style().labelFontSize);
+    out.titleFont = pixelFont(axis.style().titleFontSize);
+    out.titleText = toQString(axis.style().title);
   }
-  layout.labelFont = layout.axes[index(AxisId::Bottom)].labelFont;
-  layout.axisTitleFont = layout.axes[index(AxisId::Left)].titleFont;
 
   QRectF area(QPointF(0.0, 0.0), layout.size);
   area = takeTitle(model, layout, area);
@@ -410,57 +405,6 @@ ChartLayout computeLayout(const ChartModel& model, QSizeF size) {
   layout.plot = takeAxesRoom(model, layout, area);
   layoutAxes(model, layout);
   return layout;
-}
-
-// --- Layout key -------------------------------------------------------------------
-
-bool LayoutKey::AxisPart::operator==(const AxisPart& o) const {
-  return visible == o.visible && bounds == o.bounds && increment == o.increment &&
-         labelFontSize == o.labelFontSize && labelsSize == o.labelsSize &&
-         labelsSeparation == o.labelsSeparation && title == o.title &&
-         titleFontSize == o.titleFontSize && titleRotated == o.titleRotated &&
-         titleSize == o.titleSize && minorTickCount == o.minorTickCount &&
-         tickLength == o.tickLength && minorTickLength == o.minorTickLength;
-}
-
-bool LayoutKey::operator==(const LayoutKey& o) const {
-  return revision == o.revision && width == o.width && height == o.height && title == o.title &&
-         titleFontSize == o.titleFontSize && titleBold == o.titleBold &&
-         legendFontSize == o.legendFontSize && legendVertSpacing == o.legendVertSpacing &&
-         legendMask == o.legendMask && seriesCount == o.seriesCount && axes == o.axes;
-}
-
-LayoutKey layoutKey(const ChartModel& model, QSizeF size) {
-  LayoutKey key;
-  key.revision = model.layoutRevision();
-  key.width = size.width();
-  key.height = size.height();
-  key.title = model.title;
-  key.titleFontSize = model.titleFontSize;
-  key.titleBold = model.titleBold;
-  key.legendFontSize = model.legendFontSize;
-  key.legendVertSpacing = model.legendVertSpacing;
-  key.seriesCount = model.seriesCount();
-  for (int i = 0; i < model.seriesCount() && i < 64; ++i)
-    if (model.series(i).showInLegend) key.legendMask |= std::uint64_t{1} << i;
-  for (AxisId id : {AxisId::Left, AxisId::Bottom, AxisId::Top, AxisId::Right}) {
-    const Axis& axis = model.axis(id);
-    LayoutKey::AxisPart& part = key.axes[index(id)];
-    part.visible = model.axisVisible(id);
-    part.bounds = axis.bounds();
-    part.increment = axis.increment;
-    part.labelFontSize = axis.labelFontSize;
-    part.labelsSize = axis.labelsSize;
-    part.labelsSeparation = axis.labelsSeparation;
-    part.title = axis.title;
-    part.titleFontSize = axis.titleFontSize;
-    part.titleRotated = axis.titleRotated;
-    part.titleSize = axis.titleSize;
-    part.minorTickCount = axis.minorTickCount;
-    part.tickLength = axis.tickLength;
-    part.minorTickLength = axis.minorTickLength;
-  }
-  return key;
 }
 
 }  // namespace velmora::chart

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include <QFont>
@@ -49,9 +47,6 @@ struct AxisLayout {
 };
 
 struct ChartLayout {
-  // Different for every layout computed, so that what was drawn from one
-  // layout can be recognised and reused.
-  std::uint64_t serial = 0;
   QSizeF size;
   QRectF titleRect;
   QString titleText;
@@ -65,8 +60,6 @@ struct ChartLayout {
 
   QFont titleFont;
   QFont legendFont;
-  QFont labelFont;      // the bottom axis' label font
-  QFont axisTitleFont;  // the left axis' title font
 
   const AxisMap& map(AxisId id) const { return axes[static_cast<std::size_t>(id)].map; }
   const AxisLayout& axis(AxisId id) const { return axes[static_cast<std::size_t>(id)]; }
@@ -86,43 +79,6 @@ struct ChartLayout {
 // Lays out the title, the legend and the axes' room, in that order, shrinking
 // the chart's rectangle until the plot is left.
 ChartLayout computeLayout(const ChartModel& model, QSizeF size);
-
-// Everything a layout is computed from, so that a layout can be reused until
-// one of them changes. Cheap to build and compare; allocates nothing beyond
-// the short title texts.
-struct LayoutKey {
-  std::uint64_t revision = 0;
-  double width = 0.0;
-  double height = 0.0;
-  std::string title;
-  int titleFontSize = 0;
-  bool titleBold = false;
-  int legendFontSize = 0;
-  int legendVertSpacing = 0;
-  std::uint64_t legendMask = 0;  // which of the first 64 series are listed
-  int seriesCount = 0;
-  struct AxisPart {
-    bool visible = false;
-    AxisBounds bounds;
-    double increment = 0.0;
-    int labelFontSize = 0;
-    int labelsSize = 0;
-    int labelsSeparation = 0;
-    std::string title;
-    int titleFontSize = 0;
-    bool titleRotated = false;
-    int titleSize = 0;
-    int minorTickCount = 0;
-    int tickLength = 0;
-    int minorTickLength = 0;
-    bool operator==(const AxisPart& o) const;
-  };
-  std::array<AxisPart, kAxisCount> axes;
-  bool operator==(const LayoutKey& o) const;
-  bool operator!=(const LayoutKey& o) const { return !(*this == o); }
-};
-
-LayoutKey layoutKey(const ChartModel& model, QSizeF size);
 
 // The text of an axis label: whole numbers without decimals, other values
 // with as many decimals as the step needs.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace velmora::chart {
@@ -29,7 +31,52 @@ bool resolvable(const AxisBounds& now, const AxisBounds& next) {
   return span >= 64.0 * std::numeric_limits<double>::epsilon() * magnitude;
 }
 
+bool samePoint(const ChartPoint& a, const ChartPoint& b) {
+  // As bits: a NaN that stays NaN draws the same.
+  return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0 &&
+         a.colour == b.colour && a.isNull == b.isNull && a.label == b.label;
+}
+
+std::string pointCountText(int count) {
+  return std::to_string(count) + (count == 1 ? " point" : " points");
+}
+
 }  // namespace
+
+// --- Styles ---------------------------------------------------------------------
+
+bool MarkerStyle::operator==(const MarkerStyle& o) const {
+  return visible == o.visible && shape == o.shape && halfWidth == o.halfWidth &&
+         halfHeight == o.halfHeight && fill == o.fill && outline == o.outline &&
+         outlineVisible == o.outlineVisible && outlineWidth == o.outlineWidth;
+}
+
+bool LineStyle::operator==(const LineStyle& o) const {
+  return visible == o.visible && dashed == o.dashed && width == o.width;
+}
+
+bool MarksStyle::operator==(const MarksStyle& o) const {
+  return visible == o.visible && calloutLength == o.calloutLength && fill == o.fill &&
+         frame == o.frame && callout == o.callout;
+}
+
+bool AxisStyle::operator==(const AxisStyle& o) const {
+  return increment == o.increment && labelFontSize == o.labelFontSize &&
+         labelsSize == o.labelsSize && labelsSeparation == o.labelsSeparation &&
+         labelColour == o.labelColour && title == o.title && titleFontSize == o.titleFontSize &&
+         titleRotated == o.titleRotated && titleSize == o.titleSize && grid == o.grid &&
+         gridColour == o.gridColour && minorGrid == o.minorGrid &&
+         minorGridColour == o.minorGridColour && minorTickCount == o.minorTickCount &&
+         tickColour == o.tickColour && tickLength == o.tickLength &&
+         minorTickLength == o.minorTickLength;
+}
+
+bool ChartStyle::operator==(const ChartStyle& o) const {
+  return title == o.title && titleFontSize == o.titleFontSize && titleBold == o.titleBold &&
+         titleColour == o.titleColour && Color == o.Color && legendFontSize == o.legendFontSize &&
+         legendVertSpacing == o.legendVertSpacing && legendMinWidth == o.legendMinWidth &&
+         leftMargin == o.leftMargin;
+}
 
 // --- Series -------------------------------------------------------------------
 
@@ -46,9 +93,28 @@ Series::Series(std::string name, std::string title, SeriesKind kind, AxisId hori
 
 Argb Series::colour() const { return colour_.value_or(paletteColour_); }
 
-void Series::add(double x, double y, std::string label, Argb colour) {
-  points_.push_back(ChartPoint{x, y, std::move(label), colour, false});
+const ChartPoint& Series::point(int index) const {
+  if (index < 0 || index >= count())
+    throw std::out_of_range(name_ + " has no point " + std::to_string(index) + ": it holds " +
+                            pointCountText(count()));
+  return points_[static_cast<std::size_t>(index)];
+}
+
+void Series::appendPoint(ChartPoint point) {
+  points_.push_back(std::move(point));
+  const std::size_t index = points_.size() - 1;
+  if (refilling_ && index < replaced_.size() && samePoint(points_[index], replaced_[index])) {
+    // Still the picture it had; a paint is asked for all the same, as for
+    // any change, and finds nothing to redraw.
+    if (owner_) owner_->changed();
+    return;
+  }
+  refilling_ = false;
   changed();
+}
+
+void Series::add(double x, double y, std::string label, Argb colour) {
+  appendPoint(ChartPoint{x, y, std::move(label), colour, false});
 }
 
 void Series::addY(double y, std::string label, Argb colour) {
@@ -56,14 +122,29 @@ void Series::addY(double y, std::string label, Argb colour) {
 }
 
 void Series::addNull() {
-  points_.push_back(ChartPoint{static_cast<double>(points_.size()), 0.0, {}, kSeriesColour, true});
-  changed();
+  appendPoint(ChartPoint{static_cast<double>(points_.size()), 0.0, {}, kSeriesColour, true});
 }
 
 void Series::clear() {
   if (points_.empty()) return;
+  if (!refilling_) {
+    // The points as last drawn stay for comparison; swapped, not copied.
+    replaced_.swap(points_);
+    refilling_ = true;
+    refillRevision_ = owner_ ? owner_->nextRevision() : revision_ + 1;
+  }
   points_.clear();
-  changed();
+  if (owner_) owner_->changed();
+}
+
+std::uint64_t Series::revision() const {
+  if (refilling_) {
+    // Whoever asks ends the comparison: a refill that came out shorter or
+    // has not come back yet is a change.
+    if (points_.size() != replaced_.size()) revision_ = std::max(revision_, refillRevision_);
+    refilling_ = false;
+  }
+  return revision_;
 }
 
 Argb Series::pointColour(int index) const {
@@ -74,9 +155,8 @@ Argb Series::pointColour(int index) const {
 void Series::setActive(bool active) {
   if (active == active_) return;
   active_ = active;
-  ++revision_;
   // Which series are shown decides which axes take room.
-  if (owner_) owner_->layoutChanged();
+  layoutChanged();
 }
 
 void Series::setTransparency(int percent) {
@@ -86,9 +166,46 @@ void Series::setTransparency(int percent) {
   changed();
 }
 
+void Series::setShowInLegend(bool shown) {
+  if (shown == showInLegend_) return;
+  showInLegend_ = shown;
+  layoutChanged();
+}
+
+void Series::setMarker(const MarkerStyle& marker) {
+  if (marker == marker_) return;
+  marker_ = marker;
+  changed();
+}
+
+void Series::setLine(const LineStyle& line) {
+  if (line == line_) return;
+  line_ = line;
+  changed();
+}
+
+void Series::setMarks(const MarksStyle& marks) {
+  if (marks == marks_) return;
+  marks_ = marks;
+  changed();
+}
+
+bool Series::drawsLine() const {
+  return kind_ != SeriesKind::Point && line_.visible && transparency_ < 100;
+}
+
 void Series::changed() {
-  ++revision_;
+  revision_ = owner_ ? owner_->nextRevision() : revision_ + 1;
   if (owner_) owner_->changed();
+}
+
+void Series::layoutChanged() {
+  if (owner_) {
+    owner_->layoutChanged();
+    revision_ = owner_->revision();
+  } else {
+    ++revision_;
+  }
 }
 
 // --- Axis ---------------------------------------------------------------------
@@ -115,26 +232,31 @@ void Axis::setBoundsOrdered(double a, double b) {
   changed();
 }
 
-void Axis::setLabelColour(Argb colour) {
-  if (colour == labelColour) return;
-  labelColour = colour;
+void Axis::setStyle(const AxisStyle& style) {
+  if (style == style_) return;
+  style_ = style;
   changed();
+}
+
+void Axis::setLabelColour(Argb colour) {
+  AxisStyle style = style_;
+  style.labelColour = colour;
+  setStyle(style);
 }
 
 void Axis::setTitle(std::string text) {
-  if (text == title) return;
-  title = std::move(text);
-  changed();
+  AxisStyle style = style_;
+  style.title = std::move(text);
+  setStyle(style);
 }
 
 void Axis::setMinorGridColour(Argb colour) {
-  if (colour == minorGridColour) return;
-  minorGridColour = colour;
-  changed();
+  AxisStyle style = style_;
+  style.minorGridColour = colour;
+  setStyle(style);
 }
 
-// Every axis property reaches the layout (bounds, labels, titles), so every
-// change renews it.
+// Every axis property reaches the layout or the frame drawn from it.
 void Axis::changed() {
   if (owner_) owner_->layoutChanged();
 }
@@ -145,7 +267,7 @@ ChartModel::ChartModel() {
   for (AxisId id : {AxisId::Left, AxisId::Bottom, AxisId::Top, AxisId::Right}) {
     auto& slot = axes_[static_cast<std::size_t>(id)];
     slot = std::make_unique<Axis>(id);
-    slot->setOwner(this);
+    slot->owner_ = this;
   }
 }
 
@@ -158,6 +280,23 @@ Series& ChartModel::addSeries(std::string name, std::string title, SeriesKind ki
   series_.push_back(std::move(series));
   layoutChanged();
   return *series_.back();
+}
+
+Series& ChartModel::series(int index) {
+  return const_cast<Series&>(std::as_const(*this).series(index));
+}
+
+const Series& ChartModel::series(int index) const {
+  if (index < 0 || index >= seriesCount())
+    throw std::out_of_range("The chart has no series " + std::to_string(index) + ": it holds " +
+                            std::to_string(seriesCount()));
+  return *series_[static_cast<std::size_t>(index)];
+}
+
+void ChartModel::setStyle(const ChartStyle& style) {
+  if (style == style_) return;
+  style_ = style;
+  layoutChanged();
 }
 
 Series* ChartModel::findSeries(const std::string& name) {
@@ -175,14 +314,14 @@ const Series* ChartModel::findSeries(const std::string& name) const {
 std::vector<Series*> ChartModel::legendSeries() {
   std::vector<Series*> rows;
   for (auto& series : series_)
-    if (series->showInLegend) rows.push_back(series.get());
+    if (series->showInLegend()) rows.push_back(series.get());
   return rows;
 }
 
 std::vector<const Series*> ChartModel::legendSeries() const {
   std::vector<const Series*> rows;
   for (const auto& series : series_)
-    if (series->showInLegend) rows.push_back(series.get());
+    if (series->showInLegend()) rows.push_back(series.get());
   return rows;
 }
 
@@ -258,7 +397,7 @@ void ChartModel::changed() {
 }
 
 void ChartModel::layoutChanged() {
-  ++layoutRevision_;
+  layoutRevision_ = nextRevision();
   changed();
 }
 

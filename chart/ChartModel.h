@@ -48,12 +48,16 @@ struct MarkerStyle {
   std::optional<Argb> outline;  // unset: the point's colour
   bool outlineVisible = true;
   int outlineWidth = 1;
+  bool operator==(const MarkerStyle& o) const;
+  bool operator!=(const MarkerStyle& o) const { return !(*this == o); }
 };
 
 struct LineStyle {
   bool visible = false;
   bool dashed = false;
   int width = 1;
+  bool operator==(const LineStyle& o) const;
+  bool operator!=(const LineStyle& o) const { return !(*this == o); }
 };
 
 // Point labels ("marks"): the point's label in a framed box above the point,
@@ -64,6 +68,8 @@ struct MarksStyle {
   Argb fill = 0xFFFFFFE1;
   Argb frame = 0xFF000000;
   Argb callout = 0xFF000000;
+  bool operator==(const MarksStyle& o) const;
+  bool operator!=(const MarksStyle& o) const { return !(*this == o); }
 };
 
 class ChartModel;
@@ -92,7 +98,9 @@ class Series {
   void clear();
 
   int count() const { return static_cast<int>(points_.size()); }
-  const ChartPoint& point(int index) const { return points_.at(static_cast<std::size_t>(index)); }
+  // A point the series does not hold throws std::out_of_range, naming the
+  // series, the index and the count.
+  const ChartPoint& point(int index) const;
   double xValue(int index) const { return point(index).x; }
   double yValue(int index) const { return point(index).y; }
   const std::vector<ChartPoint>& points() const { return points_; }
@@ -107,18 +115,33 @@ class Series {
   int Transparency() const { return transparency_; }
   void setTransparency(int percent);
 
-  bool showInLegend = true;
-  MarkerStyle marker;
-  LineStyle line;
-  MarksStyle marks;
+  // Listed as a row of the legend.
+  bool showInLegend() const { return showInLegend_; }
+  void setShowInLegend(bool shown);
+  const MarkerStyle& marker() const { return marker_; }
+  void setMarker(const MarkerStyle& marker);
+  const LineStyle& line() const { return line_; }
+  void setLine(const LineStyle& line);
+  const MarksStyle& marks() const { return marks_; }
+  void setMarks(const MarksStyle& marks);
 
-  // Bumped on every change made through the setters above (points, Active,
-  // Transparency); lets the painter reuse cached geometry.
-  std::uint64_t revision() const { return revision_; }
+  // Whether a line is drawn at all: a line series, its line on and not
+  // wholly transparent.
+  bool drawsLine() const;
+
+  // The model's revision at the last change that alters how this series is
+  // drawn. Refilling a series with the points it had is no change: the
+  // refill is compared with what it replaced, point by point as it comes,
+  // and settled the first time anyone asks.
+  std::uint64_t revision() const;
 
  private:
   friend class ChartModel;
+  // A change to what is drawn: takes a new revision and asks for a paint.
   void changed();
+  // A change that also moves the layout (the legend's rows, the axes shown).
+  void layoutChanged();
+  void appendPoint(ChartPoint point);
 
   std::string name_;
   std::string title_;
@@ -129,8 +152,18 @@ class Series {
   std::vector<ChartPoint> points_;
   bool active_ = true;
   int transparency_ = 0;
-  std::uint64_t revision_ = 0;
+  bool showInLegend_ = true;
+  MarkerStyle marker_;
+  LineStyle line_;
+  MarksStyle marks_;
   ChartModel* owner_ = nullptr;
+
+  mutable std::uint64_t revision_ = 0;
+  // While a refill still matches: the points it replaces, and the revision
+  // it takes should it turn out different after all.
+  mutable bool refilling_ = false;
+  std::vector<ChartPoint> replaced_;
+  std::uint64_t refillRevision_ = 0;
 };
 
 // An axis bound set one at a time that would leave minimum above maximum.
@@ -148,6 +181,29 @@ struct AxisBounds {
   bool operator==(const AxisBounds& other) const {
     return minimum == other.minimum && maximum == other.maximum;
   }
+};
+
+// How an axis is drawn and how much room it takes.
+struct AxisStyle {
+  double increment = 10.0;        // label step
+  int labelFontSize = 14;
+  int labelsSize = 0;             // fixed room for the labels; 0: as they need
+  int labelsSeparation = 10;      // percent of a label's size kept free between labels
+  Argb labelColour = 0xFF000000;
+  std::string title;
+  int titleFontSize = 15;
+  bool titleRotated = false;      // reads upwards
+  int titleSize = 0;              // fixed room for the title; 0: as it needs
+  bool grid = true;
+  Argb gridColour = 0xFFC0C0C0;
+  bool minorGrid = false;
+  Argb minorGridColour = 0xFFDEDEDE;
+  int minorTickCount = 3;
+  Argb tickColour = 0xFFA9A9A9;
+  int tickLength = 4;
+  int minorTickLength = 2;
+  bool operator==(const AxisStyle& o) const;
+  bool operator!=(const AxisStyle& o) const { return !(*this == o); }
 };
 
 class Axis {
@@ -177,36 +233,21 @@ class Axis {
   int PosAxis() const { return posAxis_; }
   void setPosAxis(int pixel) { posAxis_ = pixel; }
 
-  double increment = 10.0;        // label step
-  int labelFontSize = 14;
-  int labelsSize = 0;             // fixed room for the labels; 0: as they need
-  int labelsSeparation = 10;      // percent of a label's size kept free between labels
-  Argb labelColour = 0xFF000000;
-  std::string title;
-  int titleFontSize = 15;
-  bool titleRotated = false;      // reads upwards
-  int titleSize = 0;              // fixed room for the title; 0: as it needs
-  bool grid = true;
-  Argb gridColour = 0xFFC0C0C0;
-  bool minorGrid = false;
-  Argb minorGridColour = 0xFFDEDEDE;
-  int minorTickCount = 3;
-  Argb tickColour = 0xFFA9A9A9;
-  int tickLength = 4;
-  int minorTickLength = 2;
-
-  // Called by the model when a property that changes the picture is set.
-  void setOwner(ChartModel* owner) { owner_ = owner; }
+  const AxisStyle& style() const { return style_; }
+  void setStyle(const AxisStyle& style);
+  // The properties the program's handlers change.
   void setLabelColour(Argb colour);
   void setTitle(std::string text);
   void setMinorGridColour(Argb colour);
 
  private:
+  friend class ChartModel;
   void changed();
 
   AxisId id_;
   AxisBounds bounds_{0.0, 0.0};
   int posAxis_ = 0;
+  AxisStyle style_;
   ChartModel* owner_ = nullptr;
 };
 
@@ -221,6 +262,24 @@ struct ShiftState {
 
 using AllBounds = std::array<AxisBounds, kAxisCount>;  // indexed by AxisId
 
+// The chart's own look, and the room it leaves to what its owner puts on it.
+struct ChartStyle {
+  std::string title;
+  int titleFontSize = 18;
+  bool titleBold = true;
+  Argb titleColour = 0xFF000000;
+  Argb Color = 0xFFF0F0F0;  // background
+  int legendFontSize = 15;
+  int legendVertSpacing = 10;
+  // The legend is at least this wide, so that a column of controls placed
+  // below it lines up with it.
+  double legendMinWidth = 0.0;
+  // Kept free left of the left axis' room, for a picture in the corner.
+  double leftMargin = 0.0;
+  bool operator==(const ChartStyle& o) const;
+  bool operator!=(const ChartStyle& o) const { return !(*this == o); }
+};
+
 class ChartModel {
  public:
   ChartModel();
@@ -231,8 +290,9 @@ class ChartModel {
   Series& addSeries(std::string name, std::string title, SeriesKind kind, AxisId horizontalAxis,
                     std::optional<Argb> colour);
   int seriesCount() const { return static_cast<int>(series_.size()); }
-  Series& series(int index) { return *series_.at(static_cast<std::size_t>(index)); }
-  const Series& series(int index) const { return *series_.at(static_cast<std::size_t>(index)); }
+  // A series the chart does not hold throws std::out_of_range.
+  Series& series(int index);
+  const Series& series(int index) const;
   Series* findSeries(const std::string& name);
 
   const Series* findSeries(const std::string& name) const;
@@ -251,13 +311,10 @@ class ChartModel {
   // Drawn when a shown series uses it, or when no series at all is shown.
   bool axisVisible(AxisId id) const;
 
-  std::string title;
-  int titleFontSize = 18;
-  bool titleBold = true;
-  Argb titleColour = 0xFF000000;
-  Argb Color = 0xFFF0F0F0;  // background
-  int legendFontSize = 15;
-  int legendVertSpacing = 10;
+  const ChartStyle& style() const { return style_; }
+  void setStyle(const ChartStyle& style);
+  // The background colour.
+  Argb Color() const { return style_.Color; }
 
   // --- Zoom state -----------------------------------------------------------
   bool Zoomed() const { return zoomed_; }
@@ -288,21 +345,29 @@ class ChartModel {
 
   // Set by the widget: asks for a repaint after the running handler returns.
   std::function<void()> onChanged;
-  void changed();
 
-  // Bumped when anything that decides the layout (titles, fonts, legend
-  // texts, axis bounds, which series are shown) changes; lets the painter
-  // reuse a cached layout. Goes through the setters; whoever writes the
-  // plain fields above after the first paint calls layoutChanged() itself.
-  // Also asks for a repaint.
+  // One counter orders every change. Each change takes the next revision:
+  // a series keeps the revision of its last change, the model that of the
+  // last change to anything the layout or the chart's frame is drawn from
+  // (titles, fonts, styles, legend rows, axis bounds, which series are
+  // shown). A cache keyed on revisions is stale once one exceeds the
+  // revision it was built at.
+  std::uint64_t revision() const { return revision_; }
   std::uint64_t layoutRevision() const { return layoutRevision_; }
-  void layoutChanged();
 
  private:
+  friend class Series;
+  friend class Axis;
+  std::uint64_t nextRevision() { return ++revision_; }
+  void changed();
+  void layoutChanged();
+
   std::vector<std::unique_ptr<Series>> series_;
   std::array<std::unique_ptr<Axis>, kAxisCount> axes_;
+  ChartStyle style_;
   bool zoomed_ = false;
   std::optional<AllBounds> remembered_;
+  std::uint64_t revision_ = 0;
   std::uint64_t layoutRevision_ = 0;
 };
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <limits>
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -13,12 +11,13 @@
 #include <QPen>
 #include <QPixmap>
 #include <QTransform>
-#include <QBackingStore>
-#include <QWidget>
+
+#include "chart/StrokeGeometry.h"
 
 namespace velmora::chart {
 
 namespace {
+
 
 constexpr Argb kPlotBackground = 0xFFFFFFFF;
 constexpr Argb kFrameColour = 0xFF808080;
@@ -28,7 +27,6 @@ constexpr Argb kTextColour = 0xFF000000;
 constexpr Argb kZoomOutline = 0xFFC0C0C0;
 constexpr int kMarksFontSize = 12;
 constexpr double kHoverWidth = 3.0;
-constexpr double kLineHitDistance = 3.0;
 constexpr std::size_t kMaxGlyphs = 64;
 
 QColor colourOf(Argb argb) { return QColor::fromRgba(argb); }
@@ -37,37 +35,14 @@ std::size_t index(AxisId id) { return static_cast<std::size_t>(id); }
 
 QColor hoverColour() { return QColor(255, 0, 0, 128); }
 
-// A line one logical pixel wide, aligned to whole device pixels so that it
-// stays crisp at any device pixel ratio.
-struct Crisp {
-  double dpr = 1.0;
-  int deviceWidth = 1;
+// A pen for lines one logical pixel wide on the device grid.
+QPen crispPen(const Crisp& crisp, Argb colour) {
+  QPen pen(colourOf(colour), crisp.width());
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  return pen;
+}
 
-  explicit Crisp(double ratio) : dpr(ratio > 0.0 ? ratio : 1.0) {
-    deviceWidth = std::max(1, static_cast<int>(std::lround(dpr)));
-  }
-  double width() const { return deviceWidth / dpr; }
-  // The start of the device pixel that holds logical coordinate v.
-  double snap(double v) const { return std::floor(v * dpr + 1e-6) / dpr; }
-  // The centre of the line whose first device pixel holds logical coordinate v.
-  double centre(double v) const { return snap(v) + width() / 2.0; }
-  QPen pen(Argb colour) const {
-    QPen p(colourOf(colour), width());
-    p.setCapStyle(Qt::FlatCap);
-    p.setJoinStyle(Qt::MiterJoin);
-    return p;
-  }
-  // Axis-parallel lines as device-aligned rectangles, which fill without
-  // going through the stroker.
-  QRectF vertical(double x, double y0, double y1) const {
-    const double top = snap(std::min(y0, y1));
-    return QRectF(snap(x), top, width(), std::max(0.0, snap(std::max(y0, y1)) - top));
-  }
-  QRectF horizontal(double y, double x0, double x1) const {
-    const double left = snap(std::min(x0, x1));
-    return QRectF(left, snap(y), std::max(0.0, snap(std::max(x0, x1)) - left), width());
-  }
-};
 
 void fillRects(QPainter& painter, const std::vector<QRectF>& rects, Argb colour) {
   if (rects.empty()) return;
@@ -81,96 +56,6 @@ void fillRects(QPainter& painter, const std::vector<QRectF>& rects, Argb colour)
   painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
-// The outline of `r`, one logical pixel wide, inside its device pixels.
-void outlineRects(const Crisp& crisp, const QRectF& r, std::vector<QRectF>& out) {
-  const double right = r.right() + crisp.width();
-  out.push_back(crisp.horizontal(r.top(), r.left(), right));
-  out.push_back(crisp.horizontal(r.bottom(), r.left(), right));
-  out.push_back(crisp.vertical(r.left(), r.top(), r.bottom()));
-  out.push_back(crisp.vertical(r.right(), r.top(), r.bottom()));
-}
-
-QPainterPath markerPath(MarkerShape shape, double hw, double hh) {
-  QPainterPath path;
-  switch (shape) {
-    case MarkerShape::Diamond:
-      path.moveTo(0.0, -hh);
-      path.lineTo(hw, 0.0);
-      path.lineTo(0.0, hh);
-      path.lineTo(-hw, 0.0);
-      path.closeSubpath();
-      break;
-    case MarkerShape::Circle:
-      path.addEllipse(QPointF(0.0, 0.0), hw, hh);
-      break;
-    case MarkerShape::Triangle:
-      path.moveTo(0.0, -hh);
-      path.lineTo(hw, hh);
-      path.lineTo(-hw, hh);
-      path.closeSubpath();
-      break;
-    case MarkerShape::DownTriangle:
-      path.moveTo(0.0, hh);
-      path.lineTo(hw, -hh);
-      path.lineTo(-hw, -hh);
-      path.closeSubpath();
-      break;
-    case MarkerShape::Square:
-      path.addRect(QRectF(-hw, -hh, 2.0 * hw, 2.0 * hh));
-      break;
-  }
-  return path;
-}
-
-bool drawable(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
-
-// Liang-Barsky: cuts the segment a-b to `r`. False when nothing of it is inside.
-bool clipSegment(QPointF& a, QPointF& b, const QRectF& r) {
-  const double dx = b.x() - a.x();
-  const double dy = b.y() - a.y();
-  double t0 = 0.0, t1 = 1.0;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0.0) {
-      if (t > t1) return false;
-      t0 = std::max(t0, t);
-    } else {
-      if (t < t0) return false;
-      t1 = std::min(t1, t);
-    }
-  }
-  const QPointF start = a;
-  if (t1 < 1.0) b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
-  if (t0 > 0.0) a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
-  return true;
-}
-
-double distanceToSegment(QPointF p, QPointF a, QPointF b) {
-  const double dx = b.x() - a.x();
-  const double dy = b.y() - a.y();
-  const double lengthSquared = dx * dx + dy * dy;
-  double t = 0.0;
-  if (lengthSquared > 0.0)
-    t = std::clamp(((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / lengthSquared, 0.0, 1.0);
-  const double ex = a.x() + t * dx - p.x();
-  const double ey = a.y() + t * dy - p.y();
-  return std::sqrt(ex * ex + ey * ey);
-}
-
-QPointF pointPixel(const ChartPoint& point, const AxisMap& xMap, const AxisMap& yMap) {
-  if (point.isNull) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    return QPointF(nan, nan);
-  }
-  return QPointF(xMap.toPixel(point.x), yMap.toPixel(point.y));
-}
-
 QColor lineColour(const Series& series) {
   QColor colour = colourOf(series.colour());
   colour.setAlphaF(colour.alphaF() * (100 - series.Transparency()) / 100.0);
@@ -179,11 +64,11 @@ QColor lineColour(const Series& series) {
 
 QPen linePen(const Series& series) {
   const QColor colour = lineColour(series);
-  QPen pen(colour, std::max(1, series.line.width));
+  QPen pen(colour, std::max(1, series.line().width));
   // Bevel joins: round ones cost the stroker dearly at every dense point and
   // look no different at this width.
   pen.setJoinStyle(Qt::BevelJoin);
-  if (series.line.dashed) {
+  if (series.line().dashed) {
     pen.setStyle(Qt::DashLine);
     pen.setCapStyle(Qt::FlatCap);
   } else {
@@ -194,94 +79,9 @@ QPen linePen(const Series& series) {
   return pen;
 }
 
-bool drawsLine(const Series& series) {
-  return series.kind() != SeriesKind::Point && series.line.visible && series.Transparency() < 100;
-}
-
-// A wide frame around the plot: segments are cut to it, so that coordinates
-// from a deep zoom stay small, while the cut lies far outside the clip.
-QRectF cutFrame(const QRectF& plot) {
-  const double margin = std::max(plot.width(), plot.height()) + 64.0;
-  return plot.adjusted(-margin, -margin, margin, margin);
-}
-
 // The rasteriser's work grows with the area a path covers, so a long line
 // is stroked in short pieces that share their end points.
 constexpr int kPiecePoints = 16;
-
-double polylineLength(const QPointF* points, int count) {
-  double length = 0.0;
-  for (int i = 1; i < count; ++i) {
-    const QPointF d = points[i] - points[i - 1];
-    length += std::sqrt(d.x() * d.x() + d.y() * d.y());
-  }
-  return length;
-}
-
-// Catmull-Rom through points [from, to] of the run, as cubic Bezier pieces:
-// the tangent at a point is half the chord between its neighbours, taken
-// from the whole run so that the pieces join smoothly.
-QPainterPath smoothPiece(const QPolygonF& run, int from, int to) {
-  QPainterPath path;
-  path.moveTo(run[from]);
-  const int n = static_cast<int>(run.size());
-  for (int i = from; i < to; ++i) {
-    const QPointF& p0 = run[std::max(0, i - 1)];
-    const QPointF& p1 = run[i];
-    const QPointF& p2 = run[i + 1];
-    const QPointF& p3 = run[std::min(n - 1, i + 2)];
-    path.cubicTo(p1 + (p2 - p0) / 6.0, p2 - (p3 - p1) / 6.0, p2);
-  }
-  return path;
-}
-
-// How far, in device pixels, the flattened smooth curve may stray from the
-// true one: well inside what the rasteriser's own flattening allows.
-constexpr double kFlatness = 0.1;
-constexpr int kMaxSubdivisions = 32;
-
-double distanceToLine(QPointF p, QPointF a, QPointF b) {
-  const double dx = b.x() - a.x();
-  const double dy = b.y() - a.y();
-  const double length = std::sqrt(dx * dx + dy * dy);
-  if (length == 0.0) return std::hypot(p.x() - a.x(), p.y() - a.y());
-  return std::fabs((p.x() - a.x()) * dy - (p.y() - a.y()) * dx) / length;
-}
-
-// The run as device-pixel segments; a smooth run is flattened piece by
-// piece, each Bezier piece cut into as few chords as keep it within
-// kFlatness (a cubic lies within 3/4 of its control points' distance from
-// the chord, and cutting it into k parts shrinks that by k squared).
-void deviceSegments(const QPolygonF& run, bool smooth, double scale, std::vector<QLineF>& lines) {
-  lines.clear();
-  const int n = static_cast<int>(run.size());
-  if (!smooth) {
-    for (int i = 1; i < n; ++i) lines.emplace_back(run[i - 1] * scale, run[i] * scale);
-    return;
-  }
-  for (int i = 0; i + 1 < n; ++i) {
-    const QPointF p0 = run[std::max(0, i - 1)] * scale;
-    const QPointF p1 = run[i] * scale;
-    const QPointF p2 = run[i + 1] * scale;
-    const QPointF p3 = run[std::min(n - 1, i + 2)] * scale;
-    const QPointF c1 = p1 + (p2 - p0) / 6.0;
-    const QPointF c2 = p2 - (p3 - p1) / 6.0;
-    const double deviation =
-        0.75 * std::max(distanceToLine(c1, p1, p2), distanceToLine(c2, p1, p2));
-    int parts = 1;
-    if (deviation > kFlatness)
-      parts = std::min(kMaxSubdivisions, static_cast<int>(std::ceil(std::sqrt(deviation / kFlatness))));
-    QPointF from = p1;
-    for (int k = 1; k < parts; ++k) {
-      const double t = static_cast<double>(k) / parts;
-      const double u = 1.0 - t;
-      const QPointF to = u * u * u * p1 + 3.0 * u * u * t * c1 + 3.0 * u * t * t * c2 + t * t * t * p2;
-      lines.emplace_back(from, to);
-      from = to;
-    }
-    lines.emplace_back(from, p2);
-  }
-}
 
 // An opaque line with flat caps drawn as separate segments goes down Qt's
 // line rasteriser, many times cheaper than its general stroker. What it
@@ -331,73 +131,7 @@ void strokeRun(QPainter& painter, const QPolygonF& run, bool smooth, QPen& pen,
       pen.setDashOffset(pen.dashOffset() + polylineLength(run.constData() + from, to - from + 1) / width);
   }
 }
-
-bool sameMarker(const MarkerStyle& a, const MarkerStyle& b) {
-  return a.visible == b.visible && a.shape == b.shape && a.halfWidth == b.halfWidth &&
-         a.halfHeight == b.halfHeight && a.fill == b.fill && a.outline == b.outline &&
-         a.outlineVisible == b.outlineVisible && a.outlineWidth == b.outlineWidth;
-}
-
-bool sameLine(const LineStyle& a, const LineStyle& b) {
-  return a.visible == b.visible && a.dashed == b.dashed && a.width == b.width;
-}
-
-bool sameMarks(const MarksStyle& a, const MarksStyle& b) {
-  return a.visible == b.visible && a.calloutLength == b.calloutLength && a.fill == b.fill &&
-         a.frame == b.frame && a.callout == b.callout;
-}
-
-// Labels count only where they are drawn.
-bool samePoints(const std::vector<ChartPoint>& a, const std::vector<ChartPoint>& b,
-                bool labelsDrawn) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const ChartPoint& p = a[i];
-    const ChartPoint& q = b[i];
-    // Compared as bits: a NaN that stays NaN draws the same.
-    if (std::memcmp(&p.x, &q.x, sizeof p.x) != 0 || std::memcmp(&p.y, &q.y, sizeof p.y) != 0 ||
-        p.colour != q.colour || p.isNull != q.isNull || (labelsDrawn && p.label != q.label))
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-// --- Hit testing -------------------------------------------------------------------
-
-std::optional<SeriesHit> hitTestSeries(const ChartModel& model, const ChartLayout& layout,
-                                       QPointF position) {
-  if (!layout.plotArea().contains(position)) return std::nullopt;
-  const AxisMap& yMap = layout.map(AxisId::Left);
-  for (int s = model.seriesCount() - 1; s >= 0; --s) {
-    const Series& series = model.series(s);
-    if (!series.Active()) continue;
-    const AxisMap& xMap = layout.map(series.horizontalAxis());
-    const auto& points = series.points();
-    if (series.marker.visible) {
-      const double hw = series.marker.halfWidth + 1.5;
-      const double hh = series.marker.halfHeight + 1.5;
-      for (int i = static_cast<int>(points.size()) - 1; i >= 0; --i) {
-        const QPointF p = pointPixel(points[static_cast<std::size_t>(i)], xMap, yMap);
-        if (!drawable(p)) continue;
-        if (std::fabs(p.x() - position.x()) <= hw && std::fabs(p.y() - position.y()) <= hh)
-          return SeriesHit{s, i};
-      }
-    }
-    const bool clickableLine =
-        series.kind() == SeriesKind::FastLine || series.kind() == SeriesKind::Curve;
-    if (clickableLine && drawsLine(series)) {
-      for (std::size_t i = 1; i < points.size(); ++i) {
-        const QPointF a = pointPixel(points[i - 1], xMap, yMap);
-        const QPointF b = pointPixel(points[i], xMap, yMap);
-        if (!drawable(a) || !drawable(b)) continue;
-        if (distanceToSegment(position, a, b) <= kLineHitDistance) return SeriesHit{s, -1};
-      }
-    }
-  }
-  return std::nullopt;
-}
 
 // --- ChartPainter ------------------------------------------------------------------
 
@@ -412,205 +146,42 @@ ChartPainter::~ChartPainter() = default;
 
 void ChartPainter::paint(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                          const PaintOverlay& overlay) {
+  paintFrame(painter, model, layout);
+  const AxisMap& yMap = layout.map(AxisId::Left);
+  for (int s = 0; s < model.seriesCount(); ++s) {
+    const Series& series = model.series(s);
+    paintSeries(painter, series, layout.map(series.horizontalAxis()), yMap, layout.plot);
+  }
+  paintTop(painter, model, layout, overlay);
+}
+
+void ChartPainter::prepare(QPainter& painter) {
   dpr_ = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
   if (!(dpr_ > 0.0)) dpr_ = 1.0;
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
+}
 
-  // The bottom layer is kept as an image only once its key has held for two
-  // paints in a row: while the layout changes at every frame (a stretch or
-  // a zoom being dragged) the image would only cost a copy more.
-  const int firstChanged = noteSeriesChanges(model);
-  if (layer_.valid && firstChanged < layer_.seriesCount) layer_.valid = false;
-  int drawnFrom = 0;
-  const QImage::Format format = layerFormat(painter);
-  if (format != QImage::Format_Invalid) {
-    LayerKey key = layerKey(model, layout, format);
-    if (layer_.valid && !(layer_.key == key)) layer_.valid = false;
-    if (!layer_.valid && lastKey_ && *lastKey_ == key) {
-      const QSize deviceSize(static_cast<int>(std::ceil(layout.size.width() * dpr_)),
-                             static_cast<int>(std::ceil(layout.size.height() * dpr_)));
-      if (layer_.image.size() != deviceSize || layer_.image.format() != format)
-        layer_.image = QImage(deviceSize, format);
-      layer_.image.setDevicePixelRatio(dpr_);
-      // At a fractional ratio the background's edges may cover a device
-      // pixel only in part.
-      if (dpr_ != std::round(dpr_)) layer_.image.fill(QColor::fromRgba(model.Color));
-      if (!layer_.image.isNull()) {
-        QPainter layerPainter(&layer_.image);
-        layerPainter.setRenderHint(QPainter::Antialiasing, true);
-        layerPainter.setRenderHint(QPainter::TextAntialiasing, true);
-        paintBottom(layerPainter, model, layout, firstChanged);
-        layer_.valid = true;
-        layer_.key = key;
-        layer_.seriesCount = firstChanged;
-      }
-    }
-    // Series that stayed as they were join the layer, drawn in their turn.
-    if (layer_.valid && firstChanged > layer_.seriesCount) {
-      QPainter layerPainter(&layer_.image);
-      layerPainter.setRenderHint(QPainter::Antialiasing, true);
-      layerPainter.setRenderHint(QPainter::TextAntialiasing, true);
-      const AxisMap& yMap = layout.map(AxisId::Left);
-      for (int s = layer_.seriesCount; s < firstChanged; ++s) {
-        const Series& series = model.series(s);
-        paintSeries(layerPainter, series, layout.map(series.horizontalAxis()), yMap, layout.plot);
-      }
-      layer_.seriesCount = firstChanged;
-    }
-    lastKey_ = std::move(key);
-  } else {
-    lastKey_.reset();
-    layer_.valid = false;
-  }
+void ChartPainter::paintFrame(QPainter& painter, const ChartModel& model,
+                              const ChartLayout& layout) {
+  prepare(painter);
+  paintBackground(painter, model, layout);
+  paintGrids(painter, model, layout);
+  paintAxes(painter, model, layout);
+}
 
-  if (layer_.valid) {
-    painter.drawImage(QPointF(0.0, 0.0), layer_.image);
-    drawnFrom = layer_.seriesCount;
-  } else {
-    paintBottom(painter, model, layout, 0);
-  }
-
-  const AxisMap& yMap = layout.map(AxisId::Left);
-  for (int s = drawnFrom; s < model.seriesCount(); ++s) {
-    const Series& series = model.series(s);
-    paintSeries(painter, series, layout.map(series.horizontalAxis()), yMap, layout.plot);
-  }
+void ChartPainter::paintTop(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
+                            const PaintOverlay& overlay) {
+  prepare(painter);
   if (overlay.hover) paintHover(painter, model, layout, *overlay.hover);
-
   paintLegend(painter, model, layout);
   paintTitle(painter, model, layout);
-
   if (overlay.zoomRectangle) {
     const Crisp crisp(dpr_);
     rects_.clear();
     outlineRects(crisp, overlay.zoomRectangle->normalized(), rects_);
     fillRects(painter, rects_, kZoomOutline);
   }
-}
-
-void ChartPainter::paintBottom(QPainter& painter, const ChartModel& model,
-                               const ChartLayout& layout, int seriesCount) {
-  paintBackground(painter, model, layout);
-  paintGrids(painter, model, layout);
-  paintAxes(painter, model, layout);
-  const AxisMap& yMap = layout.map(AxisId::Left);
-  for (int s = 0; s < seriesCount && s < model.seriesCount(); ++s) {
-    const Series& series = model.series(s);
-    paintSeries(painter, series, layout.map(series.horizontalAxis()), yMap, layout.plot);
-  }
-}
-
-int ChartPainter::noteSeriesChanges(const ChartModel& model) {
-  const int count = model.seriesCount();
-  int firstChanged = count;
-  if (static_cast<int>(seen_.size()) != count) {
-    seen_.assign(static_cast<std::size_t>(count), SeriesSnapshot{});
-    firstChanged = 0;
-  }
-  for (int i = 0; i < count; ++i) {
-    const Series& series = model.series(i);
-    SeriesSnapshot& seen = seen_[static_cast<std::size_t>(i)];
-    bool same = seen.series == &series && seen.active == series.Active() &&
-                seen.transparency == series.Transparency() && seen.colour == series.colour() &&
-                sameMarker(seen.marker, series.marker) && sameLine(seen.line, series.line) &&
-                sameMarks(seen.marks, series.marks);
-    // A series refilled with the points it had draws the same.
-    if (same && seen.revision != series.revision())
-      same = samePoints(seen.points, series.points(), series.marks.visible);
-    if (!same) {
-      firstChanged = std::min(firstChanged, i);
-      seen.series = &series;
-      seen.active = series.Active();
-      seen.transparency = series.Transparency();
-      seen.colour = series.colour();
-      seen.marker = series.marker;
-      seen.line = series.line;
-      seen.marks = series.marks;
-      seen.points = series.points();
-    }
-    seen.revision = series.revision();
-  }
-  return firstChanged;
-}
-
-QImage::Format ChartPainter::layerFormat(const QPainter& painter) const {
-  const QPaintDevice* device = painter.device();
-  if (!device || painter.opacity() != 1.0 ||
-      painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-      !painter.worldTransform().isIdentity())
-    return QImage::Format_Invalid;
-  // The layer's device pixels must land on the device's one to one.
-  const QTransform t = painter.deviceTransform();
-  if (t.type() > QTransform::TxScale || t.m11() != dpr_ || t.m22() != dpr_ ||
-      t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy()))
-    return QImage::Format_Invalid;
-
-  QImage::Format format = QImage::Format_Invalid;
-  switch (device->devType()) {
-    case QInternal::Image:
-      format = static_cast<const QImage*>(device)->format();
-      break;
-    case QInternal::Pixmap:
-      format = static_cast<const QPixmap*>(device)->hasAlphaChannel()
-                   ? QImage::Format_ARGB32_Premultiplied
-                   : QImage::Format_RGB32;
-      break;
-    case QInternal::Widget: {
-      // Drawn in the backing store's own format, so text is rendered alike.
-      format = QImage::Format_RGB32;
-      const QWidget* widget = static_cast<const QWidget*>(device);
-      if (QBackingStore* store = widget->backingStore())
-        if (QPaintDevice* target = store->paintDevice(); target && target->devType() == QInternal::Image)
-          format = static_cast<const QImage*>(target)->format();
-      break;
-    }
-    default:
-      break;
-  }
-  switch (format) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-      return format;
-    default:
-      return QImage::Format_Invalid;
-  }
-}
-
-ChartPainter::LayerKey ChartPainter::layerKey(const ChartModel& model, const ChartLayout& layout,
-                                              QImage::Format format) const {
-  LayerKey key;
-  key.layoutSerial = layout.serial;
-  key.dpr = dpr_;
-  key.format = format;
-  key.background = model.Color;
-  for (AxisId id : {AxisId::Left, AxisId::Bottom, AxisId::Top, AxisId::Right}) {
-    const Axis& axis = model.axis(id);
-    LayerKey::AxisLook& look = key.axes[index(id)];
-    look.grid = axis.grid;
-    look.minorGrid = axis.minorGrid;
-    look.gridColour = axis.gridColour;
-    look.minorGridColour = axis.minorGridColour;
-    look.tickColour = axis.tickColour;
-    look.labelColour = axis.labelColour;
-    look.tickLength = axis.tickLength;
-    look.minorTickLength = axis.minorTickLength;
-    look.titleRotated = axis.titleRotated;
-  }
-  return key;
-}
-
-bool ChartPainter::LayerKey::AxisLook::operator==(const AxisLook& o) const {
-  return grid == o.grid && minorGrid == o.minorGrid && gridColour == o.gridColour &&
-         minorGridColour == o.minorGridColour && tickColour == o.tickColour &&
-         labelColour == o.labelColour && tickLength == o.tickLength &&
-         minorTickLength == o.minorTickLength && titleRotated == o.titleRotated;
-}
-
-bool ChartPainter::LayerKey::operator==(const LayerKey& o) const {
-  return layoutSerial == o.layoutSerial && dpr == o.dpr && format == o.format &&
-         background == o.background && axes == o.axes;
 }
 
 void ChartPainter::paintBackground(QPainter& painter, const ChartModel& model,
@@ -621,7 +192,7 @@ void ChartPainter::paintBackground(QPainter& painter, const ChartModel& model,
   if (deviceWidth <= 0 || h <= 0.0) return;
   const Crisp crisp(dpr_);
   const QRectF area = layout.plotArea();
-  const QRgb background = model.Color;
+  const QRgb background = model.Color();
 
   // Each pixel is written once. The rows across the plot are all alike:
   // background, frame, white with the vertical grid lines, frame,
@@ -645,8 +216,8 @@ void ChartPainter::paintBackground(QPainter& painter, const ChartModel& model,
     for (AxisId id : {AxisId::Bottom, AxisId::Top}) {
       const AxisLayout& out = layout.axes[index(id)];
       const Axis& axis = model.axis(id);
-      if (!out.visible || !(minor ? axis.minorGrid : axis.grid)) continue;
-      const QRgb colour = minor ? axis.minorGridColour : axis.gridColour;
+      if (!out.visible || !(minor ? axis.style().minorGrid : axis.style().grid)) continue;
+      const QRgb colour = minor ? axis.style().minorGridColour : axis.style().gridColour;
       const auto add = [&](double value) {
         const double pixel = out.map.toPixel(value);
         if (std::isfinite(pixel) && pixel >= layout.plot.left() && pixel <= layout.plot.right())
@@ -692,13 +263,13 @@ void ChartPainter::paintGrids(QPainter& painter, const ChartModel& model,
       for (double v : out.minorValues) add(v);
     else
       for (const AxisLabel& label : out.labels) add(label.value);
-    fillRects(painter, rects_, minor ? axis.minorGridColour : axis.gridColour);
+    fillRects(painter, rects_, minor ? axis.style().minorGridColour : axis.style().gridColour);
   };
   for (bool minor : {true, false}) {
     for (AxisId id : {AxisId::Left, AxisId::Right}) {
       const AxisLayout& out = layout.axes[index(id)];
       const Axis& axis = model.axis(id);
-      if (out.visible && (minor ? axis.minorGrid : axis.grid)) drawSet(axis, out, minor);
+      if (out.visible && (minor ? axis.style().minorGrid : axis.style().grid)) drawSet(axis, out, minor);
     }
   }
 }
@@ -745,19 +316,19 @@ void ChartPainter::paintAxes(QPainter& painter, const ChartModel& model, const C
         }
       }
     };
-    for (const AxisLabel& label : out.labels) addTick(label.value, axis.tickLength);
-    for (double v : out.minorValues) addTick(v, axis.minorTickLength);
-    fillRects(painter, rects_, axis.tickColour);
+    for (const AxisLabel& label : out.labels) addTick(label.value, axis.style().tickLength);
+    for (double v : out.minorValues) addTick(v, axis.style().minorTickLength);
+    fillRects(painter, rects_, axis.style().tickColour);
 
     // Labels keep their place whatever their colour.
     painter.setFont(out.labelFont);
-    painter.setPen(colourOf(axis.labelColour));
+    painter.setPen(colourOf(axis.style().labelColour));
     for (const AxisLabel& label : out.labels) painter.drawText(label.baseline, label.text);
 
     if (!out.titleText.isEmpty() && !out.titleRect.isEmpty()) {
       painter.setFont(out.titleFont);
       painter.setPen(colourOf(kTextColour));
-      if (axis.titleRotated) {
+      if (axis.style().titleRotated) {
         const QRectF& tr = out.titleRect;
         painter.save();
         painter.translate(tr.center());
@@ -795,7 +366,7 @@ void ChartPainter::paintSeries(QPainter& painter, const Series& series, const Ax
 }
 
 void ChartPainter::paintLine(QPainter& painter, const Series& series, const QRectF& plot) {
-  if (!drawsLine(series)) return;
+  if (!series.drawsLine()) return;
   strokeRuns(painter, series, plot, linePen(series));
 }
 
@@ -870,7 +441,7 @@ QPixmap ChartPainter::glyph(const GlyphKey& key) {
 }
 
 void ChartPainter::paintMarkers(QPainter& painter, const Series& series, const QRectF& plot) {
-  const MarkerStyle& marker = series.marker;
+  const MarkerStyle& marker = series.marker();
   if (!marker.visible) return;
   const double hw = std::max(0, marker.halfWidth);
   const double hh = std::max(0, marker.halfHeight);
@@ -903,7 +474,7 @@ void ChartPainter::paintMarkers(QPainter& painter, const Series& series, const Q
 }
 
 void ChartPainter::paintMarks(QPainter& painter, const Series& series, const QRectF& plot) {
-  const MarksStyle& marks = series.marks;
+  const MarksStyle& marks = series.marks();
   if (!marks.visible) return;
   const QRectF area(plot.left(), plot.top(), plot.width() + 1.0, plot.height() + 1.0);
   QFont font;
@@ -923,9 +494,9 @@ void ChartPainter::paintMarks(QPainter& painter, const Series& series, const QRe
     const double boxBottom = std::round(p.y()) - std::max(0, marks.calloutLength);
     const QRectF box(std::round(x - width / 2.0), boxBottom - height, width, height);
 
-    painter.setPen(crisp.pen(marks.callout));
+    painter.setPen(crispPen(crisp, marks.callout));
     painter.drawLine(QPointF(x, p.y()), QPointF(x, box.bottom()));
-    painter.setPen(crisp.pen(marks.frame));
+    painter.setPen(crispPen(crisp, marks.frame));
     painter.setBrush(colourOf(marks.fill));
     painter.drawRect(QRectF(QPointF(crisp.centre(box.left()), crisp.centre(box.top())),
                             QPointF(crisp.centre(box.right()), crisp.centre(box.bottom()))));
@@ -957,17 +528,17 @@ void ChartPainter::paintHover(QPainter& painter, const ChartModel& model, const 
       const double cy = std::round(p.y() * dpr_) / dpr_;
       painter.setPen(pen);
       painter.setBrush(Qt::NoBrush);
-      painter.drawPath(markerPath(series.marker.shape, series.marker.halfWidth + 1.0,
-                                  series.marker.halfHeight + 1.0)
+      painter.drawPath(markerPath(series.marker().shape, series.marker().halfWidth + 1.0,
+                                  series.marker().halfHeight + 1.0)
                            .translated(cx, cy));
     }
   } else if (hit.point < 0) {
     // A band of the hover width on either side of the line, with the line
     // drawn again on top of it.
     mapPoints(series, xMap, yMap);
-    pen.setWidthF(std::max(1, series.line.width) + 2.0 * kHoverWidth);
+    pen.setWidthF(std::max(1, series.line().width) + 2.0 * kHoverWidth);
     strokeRuns(painter, series, layout.plot, pen);
-    if (drawsLine(series)) strokeRuns(painter, series, layout.plot, linePen(series));
+    if (series.drawsLine()) strokeRuns(painter, series, layout.plot, linePen(series));
   }
   painter.restore();
 }
@@ -977,7 +548,7 @@ void ChartPainter::paintLegend(QPainter& painter, const ChartModel& model,
   if (layout.legendRows.empty() || layout.legendRect.isEmpty()) return;
   const Crisp crisp(dpr_);
   const QRectF& r = layout.legendRect;
-  painter.setPen(crisp.pen(kLegendFrame));
+  painter.setPen(crispPen(crisp, kLegendFrame));
   painter.setBrush(colourOf(kPlotBackground));
   painter.drawRect(QRectF(QPointF(crisp.centre(r.left()), crisp.centre(r.top())),
                           QPointF(crisp.centre(r.right() - 1.0), crisp.centre(r.bottom() - 1.0))));
@@ -992,7 +563,7 @@ void ChartPainter::paintLegend(QPainter& painter, const ChartModel& model,
     const double bl = crisp.centre(std::round(box.left()));
     const double bt = crisp.centre(std::round(box.top()));
     const QRectF frame(QPointF(bl, bt), QPointF(bl + box.width() - 1.0, bt + box.height() - 1.0));
-    painter.setPen(crisp.pen(kCheckBoxFrame));
+    painter.setPen(crispPen(crisp, kCheckBoxFrame));
     painter.setBrush(colourOf(kPlotBackground));
     painter.drawRect(frame);
     if (series.Active()) {
@@ -1018,13 +589,13 @@ void ChartPainter::paintLegend(QPainter& painter, const ChartModel& model,
 
 void ChartPainter::paintLegendSymbol(QPainter& painter, const Series& series, const QRectF& rect) {
   const double cy = rect.center().y();
-  if (drawsLine(series)) {
+  if (series.drawsLine()) {
     QPen pen = linePen(series);
-    if (series.line.dashed) pen.setDashPattern({3.0, 1.5});
+    if (series.line().dashed) pen.setDashPattern({3.0, 1.5});
     painter.setPen(pen);
     painter.drawLine(QPointF(rect.left() + 1.0, cy), QPointF(rect.right() - 1.0, cy));
   }
-  const MarkerStyle& marker = series.marker;
+  const MarkerStyle& marker = series.marker();
   if (!marker.visible) return;
   // Scaled down where the marker is taller or wider than the row.
   const double hw = std::max(1, marker.halfWidth);
@@ -1047,7 +618,7 @@ void ChartPainter::paintTitle(QPainter& painter, const ChartModel& model,
                               const ChartLayout& layout) {
   if (layout.titleText.isEmpty()) return;
   painter.setFont(layout.titleFont);
-  painter.setPen(colourOf(model.titleColour));
+  painter.setPen(colourOf(model.style().titleColour));
   painter.drawText(layout.titleBaseline, layout.titleText);
 }
 

@@ -2,8 +2,6 @@
 // series is drawn from the series, its axes' maps and the plot rectangle.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -17,24 +15,12 @@
 #include "chart/AxisMap.h"
 #include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
+#include "chart/HitTest.h"
 
 class QPainter;
 class QPen;
 
 namespace velmora::chart {
-
-// What is under the mouse pointer: a marker (point >= 0) or a series' line.
-struct SeriesHit {
-  int series = -1;
-  int point = -1;  // the marker's point; -1 when the hit is on the line
-  bool operator==(const SeriesHit& o) const { return series == o.series && point == o.point; }
-  bool operator!=(const SeriesHit& o) const { return !(*this == o); }
-};
-
-// The topmost shown series part under `position`: markers first, then the
-// lines of fast-line and curve series (line series answer at their markers only).
-std::optional<SeriesHit> hitTestSeries(const ChartModel& model, const ChartLayout& layout,
-                                       QPointF position);
 
 // What is drawn over the chart besides the model.
 struct PaintOverlay {
@@ -47,14 +33,23 @@ class ChartPainter {
   ChartPainter();
   ~ChartPainter();
 
-  // The whole chart: background, grids, axes, series, legend, title, overlay.
+  // The whole chart: the frame, every series in order, then the top.
   void paint(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
              const PaintOverlay& overlay = {});
 
+  // The parts of paint(), in the order it draws them, for a cache that keeps
+  // the lower ones. Each takes the painter's device-pixel ratio afresh.
+  // Sets the painter's render hints and takes its device-pixel ratio.
+  void prepare(QPainter& painter);
+  // Background, grids and axes: everything below the series.
+  void paintFrame(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
   // One series: its line, its markers and its marks. Line and markers are
   // clipped to the plot.
   void paintSeries(QPainter& painter, const Series& series, const AxisMap& xMap,
                    const AxisMap& yMap, const QRectF& plot);
+  // Everything above the series: hover, legend, title, zoom rectangle.
+  void paintTop(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
+                const PaintOverlay& overlay);
 
  private:
   struct GlyphKey {
@@ -73,60 +68,6 @@ class ChartPainter {
     QPixmap pixmap;
   };
 
-  // What one series was last drawn from: enough to tell whether drawing it
-  // again would give the same pixels.
-  struct SeriesSnapshot {
-    const Series* series = nullptr;
-    std::uint64_t revision = 0;
-    bool active = false;
-    int transparency = 0;
-    Argb colour = 0;
-    MarkerStyle marker;
-    LineStyle line;
-    MarksStyle marks;
-    std::vector<ChartPoint> points;
-  };
-  // Everything the bottom layer (background, grids, axes) is drawn from
-  // besides the series.
-  struct LayerKey {
-    std::uint64_t layoutSerial = 0;
-    double dpr = 0.0;
-    QImage::Format format = QImage::Format_Invalid;
-    Argb background = 0;
-    struct AxisLook {
-      bool grid = false;
-      bool minorGrid = false;
-      Argb gridColour = 0;
-      Argb minorGridColour = 0;
-      Argb tickColour = 0;
-      Argb labelColour = 0;
-      int tickLength = 0;
-      int minorTickLength = 0;
-      bool titleRotated = false;
-      bool operator==(const AxisLook& o) const;
-    };
-    std::array<AxisLook, kAxisCount> axes;
-    bool operator==(const LayerKey& o) const;
-  };
-  // The picture up to and including the first `seriesCount` series, kept
-  // while none of them changes, so that a step that refills only the later
-  // series draws just those.
-  struct Layer {
-    bool valid = false;
-    LayerKey key;
-    int seriesCount = 0;
-    QImage image;
-  };
-
-  // Notes which series changed since the last paint; returns the index of
-  // the first one that did (the series count when none did).
-  int noteSeriesChanges(const ChartModel& model);
-  // The image format for a layer that blits 1:1 onto the painter's device;
-  // Format_Invalid when the painter cannot take one.
-  QImage::Format layerFormat(const QPainter& painter) const;
-  LayerKey layerKey(const ChartModel& model, const ChartLayout& layout, QImage::Format format) const;
-  void paintBottom(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
-                   int seriesCount);
   QPixmap glyph(const GlyphKey& key);
   void paintBackground(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
   void paintGrids(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
@@ -153,9 +94,6 @@ class ChartPainter {
   std::vector<QLineF> lines_;
   std::vector<QRectF> rects_;
   QImage rowImage_;  // one device row of the background, repeated down the chart
-  std::vector<SeriesSnapshot> seen_;  // by series index, as of the last paint
-  std::optional<LayerKey> lastKey_;   // the bottom layer's key at the last paint
-  Layer layer_;
 };
 
 }  // namespace velmora::chart

@@ -2,12 +2,13 @@
 
 #include <cmath>
 
+#include <QBackingStore>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
-#include "app/EventGuard.h"
+#include "guard/EventGuard.h"
 
 namespace velmora::chart {
 
@@ -51,16 +52,24 @@ ChartWidget::~ChartWidget() {
 
 const ChartLayout& ChartWidget::currentLayout() {
   const QSizeF size(width(), height());
-  LayoutKey key = layoutKey(model_, size);
-  if (!layout_ || !layoutKey_ || *layoutKey_ != key) {
+  if (!layout_ || layoutRevision_ != model_.layoutRevision() || layout_->size != size) {
     // Assigned in place, so the pointer handed to the input stays valid.
     if (layout_)
       *layout_ = computeLayout(model_, size);
     else
       layout_.emplace(computeLayout(model_, size));
-    layoutKey_ = std::move(key);
+    layoutRevision_ = model_.layoutRevision();
   }
   return *layout_;
+}
+
+QImage::Format ChartWidget::deviceFormat() const {
+  // What the backing store holds, so that text in the kept picture is
+  // rendered as it would be straight onto the window.
+  if (QBackingStore* store = backingStore())
+    if (QPaintDevice* target = store->paintDevice(); target && target->devType() == QInternal::Image)
+      return static_cast<const QImage*>(target)->format();
+  return QImage::Format_RGB32;
 }
 
 void ChartWidget::requestPaint() {
@@ -84,7 +93,7 @@ void ChartWidget::paintEvent(QPaintEvent*) {
     overlay.hover = hover_;
     {
       QPainter painter(this);
-      painter_.paint(painter, model_, layout, overlay);
+      cache_.paint(painter, model_, layout, overlay, deviceFormat());
     }
 
     const QRectF& plot = layout.plot;

@@ -2,6 +2,7 @@
 // input state machine. The panel's controls are its children.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -13,6 +14,8 @@
 #include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
 #include "chart/ChartPainter.h"
+#include "chart/HitTest.h"
+#include "chart/PaintCache.h"
 
 namespace velmora::chart {
 
@@ -48,13 +51,15 @@ class ChartWidget : public QWidget {
   // One update() per frame: a handler that refills a series changes the
   // model once per point.
   void requestPaint();
+  // The pixel format the window is finally drawn in.
+  QImage::Format deviceFormat() const;
   void updateHover(std::optional<QPointF> position);
 
   ChartModel model_;
   ChartInput input_;
-  ChartPainter painter_;
+  PaintCache cache_;
   std::optional<ChartLayout> layout_;
-  std::optional<LayoutKey> layoutKey_;
+  std::uint64_t layoutRevision_ = 0;  // the model's, when layout_ was computed
   std::optional<QPointF> pointer_;
   std::optional<SeriesHit> hover_;
   bool paintRequested_ = false;  // update() called since the last paint

@@ -10,14 +10,14 @@ int countFromSlider(float sliderValue) {
   return static_cast<int>(static_cast<double>(sliderValue) - 1.0);
 }
 
-void linearResample(const CurveAxis& axis, int count, const SampleReader& sampleAt, float* out,
+void linearResample(const GaitCurve& curve, int count, const SampleReader& sampleAt, float* out,
                     const PointSink& emit) {
   for (int i = 0; i <= count; ++i) {
     // Fractional sample position, division first, stored as float.
-    const float b = static_cast<float>((static_cast<double>(i) / count) * axis.intervals);
+    const float b = static_cast<float>((static_cast<double>(i) / count) * curve.intervals());
     const int k = static_cast<int>(b);
     const int lowerIndex = static_cast<int>(
-        static_cast<float>(static_cast<double>(k) + axis.indexOffset));
+        static_cast<float>(static_cast<double>(k) + curve.indexOffset()));
     const float lower = static_cast<float>(sampleAt(lowerIndex));
     // The last output sits on the last sample: nothing beyond it is read.
     const float upper = i == count ? 0.0f : static_cast<float>(sampleAt(lowerIndex + 1));
@@ -25,29 +25,29 @@ void linearResample(const CurveAxis& axis, int count, const SampleReader& sample
     out[i] = static_cast<float>(static_cast<double>(lower) * (1.0 - f) +
                                 static_cast<double>(upper) * f);
     // Here the division is 52 / count (60 / count), unlike the spline's i / count.
-    const float x = static_cast<float>((static_cast<double>(axis.intervals) / count) * i);
-    if (emit) emit(static_cast<double>(x) + axis.xOffset, out[i]);
+    const float x = static_cast<float>((static_cast<double>(curve.intervals()) / count) * i);
+    if (emit) emit(static_cast<double>(x) + curve.xOffset(), out[i]);
   }
 }
 
-void splineResample(const CurveAxis& axis, int count, const float* table, float* out,
+void splineResample(const GaitCurve& curve, int count, const float* table, float* out,
                     const PointSink& emit) {
   for (int i = 0; i <= count; ++i) {
     const double fraction = static_cast<double>(i) / count;
-    const float x = static_cast<float>(fraction * axis.intervals);
+    const float x = static_cast<float>(fraction * curve.intervals());
     // No rounding to float before the truncation: the rounded quotient makes
     // some whole positions come out just below and read the position before.
-    const int p = static_cast<int>(fraction * axis.span);
+    const int p = static_cast<int>(fraction * curve.span);
     out[i] = table[p];
-    if (emit) emit(static_cast<double>(x) + axis.xOffset, out[i]);
+    if (emit) emit(static_cast<double>(x) + curve.xOffset(), out[i]);
   }
 }
 
-void splineCurve(const CurveAxis& axis, const float* table, const PointSink& emit) {
-  const int points = axis.span / 10;
+void splineCurve(const GaitCurve& curve, const float* table, const PointSink& emit) {
+  const int points = curve.span / 10;
   for (int i = 0; i <= points; ++i) {
     const double x =
-        ((static_cast<double>(i) / axis.sampleCount) * axis.intervals) / 10.0 + axis.xOffset;
+        ((static_cast<double>(i) / curve.sampleCount) * curve.intervals()) / 10.0 + curve.xOffset();
     if (emit) emit(x, table[10 * i]);
   }
 }

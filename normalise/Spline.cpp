@@ -14,19 +14,19 @@ float F(float x) {
   return static_cast<float>(((u * u) * u) - u);
 }
 
-void placeKnots(const CurveShape& shape, float* knots) {
-  const int n = shape.sampleCount;
+void placeKnots(const GaitCurve& curve, float* knots) {
+  const int n = curve.sampleCount;
   for (int i = 1; i <= n; ++i) {
     // Division first: (i - 1) * L / (n - 1) would give other roundings.
     // Rounding to float then snaps e.g. 3355.0000000000005 to the whole 3355.
     const double fraction = static_cast<double>(i - 1) / (n - 1);
-    knots[i] = static_cast<float>(fraction * shape.span);
+    knots[i] = static_cast<float>(fraction * curve.span);
   }
 }
 
-void solveSecondDerivatives(const CurveShape& shape, const float* knots, const float* samples,
+void solveSecondDerivatives(const GaitCurve& curve, const float* knots, const float* samples,
                             float* widths, float* secondDerivs) {
-  const int n = shape.sampleCount;
+  const int n = curve.sampleCount;
   const float* x = knots;
   const float* y = samples;
   float* h = widths;
@@ -76,28 +76,6 @@ float evaluatePiece(int i, float v, const float* knots, const float* samples, co
                                static_cast<double>(b) * secondDerivs[i])) /
                    6.0;
   return static_cast<float>(s + c);
-}
-
-void fillTable(const CurveShape& shape, const float* knots, const float* samples,
-               const float* widths, const float* secondDerivs, float* table) {
-  const int n = shape.sampleCount;
-  // Piece i owns Trunc(x[i]) .. Trunc(x[i+1]) - 1: truncating both knots
-  // tiles 0..L-1 with no gap and no overlap. Where x[i] is fractional,
-  // Trunc(x[i]) lies just left of the knot and is taken by piece i at a small
-  // negative t (above -0.01), the cubic extended by under one position.
-  // Piece i-1 differs there only in its third-derivative term, a few 1e-8,
-  // yet at some positions that changes the rounded float.
-  for (int i = 1; i <= n - 1; ++i) {
-    const int first = static_cast<int>(knots[i]);
-    const int end = static_cast<int>(knots[i + 1]);
-    for (int j = first; j < end; ++j) {
-      table[j] = evaluatePiece(i, static_cast<float>(j), knots, samples, widths, secondDerivs);
-    }
-  }
-  // The last knot is L exactly; t = 1 on the last piece gives y[n].
-  const int last = static_cast<int>(knots[n]);
-  table[last] = evaluatePiece(n - 1, static_cast<float>(shape.span), knots, samples, widths,
-                              secondDerivs);
 }
 
 }  // namespace velmora::normalise

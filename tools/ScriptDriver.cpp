@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 
 #include <QApplication>
@@ -12,7 +13,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include "app/EventGuard.h"
+#include "guard/EventGuard.h"
 
 namespace velmora::script {
 namespace {
@@ -80,9 +81,9 @@ json geometry(const QWidget* widget, json entry) {
 json axisJson(const chart::Axis& axis) {
   return {{"min", axis.Minimum()},
           {"max", axis.Maximum()},
-          {"title", axis.title},
-          {"labelColor", hexColour(axis.labelColour)},
-          {"minorGridColor", hexColour(axis.minorGridColour)},
+          {"title", axis.style().title},
+          {"labelColor", hexColour(axis.style().labelColour)},
+          {"minorGridColor", hexColour(axis.style().minorGridColour)},
           {"pos", axis.PosAxis()}};
 }
 
@@ -334,12 +335,12 @@ json ScriptDriver::dump() const {
            {{"left", axisJson(model.LeftAxis())},
             {"bottom", axisJson(model.BottomAxis())},
             {"top", axisJson(model.TopAxis())}}},
-          {"chart", {{"title", model.title}, {"color", hexColour(model.Color)}, {"plot", plot}}},
+          {"chart", {{"title", model.style().title}, {"color", hexColour(model.Color())}, {"plot", plot}}},
           {"savedRange", saved},
           {"zoomed", model.Zoomed()},
           {"controls", controls},
-          {"fastNorm", floats(ui::fastNorm, 100)},
-          {"slowNorm", floats(ui::slowNorm, 100)},
+          {"fastNorm", floats(ui::fastNorm, std::size(ui::fastNorm))},
+          {"slowNorm", floats(ui::slowNorm, std::size(ui::slowNorm))},
           {"window",
            {{"title", form_.windowTitle().toStdString()},
             {"width", form_.width()},
@@ -348,7 +349,7 @@ json ScriptDriver::dump() const {
 }
 
 json ScriptDriver::tables() const {
-  return {{"fastCurve", floats(ui::fastCurve, 5301)}, {"slowCurve", floats(ui::slowCurve, 6101)}};
+  return {{"fastCurve", floats(ui::fastCurve, std::size(ui::fastCurve))}, {"slowCurve", floats(ui::slowCurve, std::size(ui::slowCurve))}};
 }
 
 }  // namespace velmora::script

@@ -8,9 +8,10 @@
 
 #include "chart/ChartModel.h"
 #include "chart/ChartWidget.h"
+#include "normalise/GaitCurve.h"
 #include "normalise/Resample.h"
 #include "normalise/Spline.h"
-#include "ui/PictureBox.h"
+#include "widgets/PictureBox.h"
 #include "widgets/Anchors.h"
 #include "widgets/CheckBox.h"
 #include "widgets/FloatSlider.h"
@@ -18,21 +19,27 @@
 
 namespace velmora::ui {
 
+using normalise::kFastGait;
+using normalise::kSlowGait;
+
+// The most points a resampling gives.
+inline constexpr int kMaxPoints = 100;
+
 // State that lives beside the window for the whole run. Sample, knot and
 // second-derivative arrays are indexed from 1, like the samples; index 0 is
 // unused. Everything is zero until start-up fills it.
-extern float fastSamples[54];
-extern float slowSamples[62];
-extern float fastNorm[100];  // latest resampling, entries 0..N-1 current
-extern float slowNorm[100];
-extern float fastKnots[54];
-extern float slowKnots[62];
-extern float fastWidths[53];
-extern float slowWidths[61];
-extern float fastSecondDerivs[54];
-extern float slowSecondDerivs[62];
-extern float fastCurve[5301];  // spline at every whole position 0..5300
-extern float slowCurve[6101];  // 0..6100
+extern float fastSamples[kFastGait.sampleCount + 1];
+extern float slowSamples[kSlowGait.sampleCount + 1];
+extern float fastNorm[kMaxPoints];  // latest resampling, entries 0..N-1 current
+extern float slowNorm[kMaxPoints];
+extern float fastKnots[kFastGait.sampleCount + 1];
+extern float slowKnots[kSlowGait.sampleCount + 1];
+extern float fastWidths[kFastGait.sampleCount];  // h[1..n-1]
+extern float slowWidths[kSlowGait.sampleCount];
+extern float fastSecondDerivs[kFastGait.sampleCount + 1];
+extern float slowSecondDerivs[kSlowGait.sampleCount + 1];
+extern float fastCurve[kFastGait.span + 1];  // spline at every whole position 0..L
+extern float slowCurve[kSlowGait.span + 1];
 // Bottom min, bottom max, top min, top max, left min, left max.
 extern double savedRange[6];
 
@@ -106,17 +113,27 @@ class TForm1 : public QWidget {
   QLabel* Label5 = nullptr;
   QLabel* Label6 = nullptr;
   QLabel* Label7 = nullptr;
-  PictureBox* Image1 = nullptr;
+  widgets::PictureBox* Image1 = nullptr;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The form's layout (Form1Layout.cpp).
   void createChart();
   void createSeries();
   void createAxes();
   void createPanel();
   void bindEvents();
+
+  // The two directions of CheckBox1Change.
+  void enterCycleMode();
+  void returnToSampleMode();
+  // The controls that work in sample mode only.
+  void setSampleModeControlsEnabled(bool enabled);
+  // Resamples both curves, the fast one first, by the method switch.
+  void resampleBoth(QObject* Sender);
+  void applyCompanionRules();
   void recordView();
   void setStretchBounds();
   // The companions of a normalised series: linear first, then spline.

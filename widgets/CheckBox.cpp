@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/EventGuard.h"
+#include "guard/EventGuard.h"
 #include "widgets/Look.h"
 
 namespace velmora::widgets {

@@ -9,7 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/EventGuard.h"
+#include "guard/EventGuard.h"
 #include "widgets/Look.h"
 
 namespace velmora::widgets {

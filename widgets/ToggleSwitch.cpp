@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/EventGuard.h"
+#include "guard/EventGuard.h"
 #include "widgets/Look.h"
 
 namespace velmora::widgets {

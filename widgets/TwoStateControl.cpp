@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "app/EventGuard.h"
+#include "guard/EventGuard.h"
 
 namespace velmora::widgets {
 

@@ -8,7 +8,7 @@
 #include <QPointingDevice>
 #include <gtest/gtest.h>
 
-#include "app/EventGuard.h"
+#include "guard/EventGuard.h"
 #include "chart/ChartWidget.h"
 #include "tests/chart/test_paint_fixture.h"
 

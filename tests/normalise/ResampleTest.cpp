@@ -59,8 +59,8 @@ struct Output {
   }
 };
 
-Output linear(const CurveAxis& axis, int count) {
-  RawSeries series = axis.indexOffset == 0 ? fastSeries() : slowSeries();
+Output linear(const GaitCurve& axis, int count) {
+  RawSeries series = axis.indexOffset() == 0 ? fastSeries() : slowSeries();
   Output out;
   linearResample(axis, count, series.reader(), out.stored.data(), out.sink());
   return out;
@@ -81,36 +81,36 @@ TEST(CountFromSlider, TruncatesValueMinusOne) {
 // Point counts whose output positions all fall on samples.
 struct ExactCase {
   const char* curve;
-  CurveAxis axis;
+  GaitCurve axis;
   const float* samples;
   int pointCount;
 };
 
 const ExactCase kOnSamples[] = {
-    {"fast", kFastAxis, kFastSamples, 3},  {"fast", kFastAxis, kFastSamples, 5},
-    {"fast", kFastAxis, kFastSamples, 53}, {"slow", kSlowAxis, kSlowSamples, 3},
-    {"slow", kSlowAxis, kSlowSamples, 4},  {"slow", kSlowAxis, kSlowSamples, 61},
+    {"fast", kFastGait, kFastSamples, 3},  {"fast", kFastGait, kFastSamples, 5},
+    {"fast", kFastGait, kFastSamples, 53}, {"slow", kSlowGait, kSlowSamples, 3},
+    {"slow", kSlowGait, kSlowSamples, 4},  {"slow", kSlowGait, kSlowSamples, 61},
 };
 
 TEST(LinearResample, OutputsOnWholeSamplePositionsAreTheSamples) {
   for (const ExactCase& c : kOnSamples) {
     SCOPED_TRACE(std::string(c.curve) + " N=" + std::to_string(c.pointCount));
     const int count = c.pointCount - 1;
-    const int step = c.axis.intervals / count;
+    const int step = c.axis.intervals() / count;
     const Output out = linear(c.axis, count);
     ASSERT_EQ(out.points.size(), static_cast<size_t>(c.pointCount));
     for (int i = 0; i <= count; ++i) {
       SCOPED_TRACE(i);
       EXPECT_EQ(out.stored[i], c.samples[1 + i * step]);
       EXPECT_EQ(out.points[i].value, out.stored[i]);
-      EXPECT_EQ(out.points[i].x, i * step + c.axis.xOffset);
+      EXPECT_EQ(out.points[i].x, i * step + c.axis.xOffset());
     }
     EXPECT_EQ(out.stored[c.pointCount], kUnset);
   }
 }
 
 TEST(LinearResample, FourFastPointsInterpolateBetweenNeighbours) {
-  const Output out = linear(kFastAxis, 3);
+  const Output out = linear(kFastGait, 3);
   ASSERT_EQ(out.points.size(), 4u);
 
   // Point 2 at b = 52/3 as a float (17.33...): index 17 (sample 18) weighted
@@ -137,7 +137,7 @@ TEST(LinearResample, FourFastPointsInterpolateBetweenNeighbours) {
 }
 
 TEST(LinearResample, HundredFastPointsSecondPointLiesBetweenFirstSamples) {
-  const Output out = linear(kFastAxis, 99);
+  const Output out = linear(kFastGait, 99);
   ASSERT_EQ(out.points.size(), 100u);
   const float b = 52.0f / 99.0f;
   const double f = b;
@@ -150,26 +150,26 @@ TEST(LinearResample, HundredFastPointsSecondPointLiesBetweenFirstSamples) {
 TEST(LinearResample, ReadsOnlySamplePointsAndNothingPastTheLast) {
   struct Curve {
     const char* name;
-    CurveAxis axis;
+    GaitCurve axis;
   };
-  for (const Curve& c : {Curve{"fast", kFastAxis}, Curve{"slow", kSlowAxis}}) {
+  for (const Curve& c : {Curve{"fast", kFastGait}, Curve{"slow", kSlowGait}}) {
     for (int count = 2; count <= 99; ++count) {
       SCOPED_TRACE(std::string(c.name) + " count=" + std::to_string(count));
-      RawSeries series = c.axis.indexOffset == 0 ? fastSeries() : slowSeries();
+      RawSeries series = c.axis.indexOffset() == 0 ? fastSeries() : slowSeries();
       Output out;
       linearResample(c.axis, count, series.reader(), out.stored.data(), out.sink());
       // Two reads per point, one for the last.
       ASSERT_EQ(series.reads.size(), static_cast<size_t>(2 * count + 1));
       for (int index : series.reads) {
-        EXPECT_GE(index, c.axis.indexOffset);
-        EXPECT_LE(index, c.axis.indexOffset + c.axis.intervals);
+        EXPECT_GE(index, c.axis.indexOffset());
+        EXPECT_LE(index, c.axis.indexOffset() + c.axis.intervals());
       }
-      EXPECT_EQ(series.reads.back(), c.axis.indexOffset + c.axis.intervals);
-      const float* samples = c.axis.indexOffset == 0 ? kFastSamples : kSlowSamples;
+      EXPECT_EQ(series.reads.back(), c.axis.indexOffset() + c.axis.intervals());
+      const float* samples = c.axis.indexOffset() == 0 ? kFastSamples : kSlowSamples;
       EXPECT_EQ(out.stored[0], samples[1]);
       EXPECT_EQ(out.stored[count], samples[c.axis.sampleCount]);
-      EXPECT_EQ(out.points.front().x, c.axis.xOffset);
-      EXPECT_EQ(out.points.back().x, c.axis.intervals + c.axis.xOffset);
+      EXPECT_EQ(out.points.front().x, c.axis.xOffset());
+      EXPECT_EQ(out.points.back().x, c.axis.intervals() + c.axis.xOffset());
     }
   }
 }
@@ -213,7 +213,7 @@ int modelTablePosition(int i, int count, int span) {
   return static_cast<int>(product >> s);
 }
 
-Output spline(const CurveAxis& axis, int count, const float* table) {
+Output spline(const GaitCurve& axis, int count, const float* table) {
   Output out;
   splineResample(axis, count, table, out.stored.data(), out.sink());
   return out;
@@ -239,7 +239,7 @@ TEST(SplineResample, ReadsTheTablePositionOfDoubleArithmetic) {
   ASSERT_EQ(expectedLow.size(), 24u);
 
   std::set<std::tuple<int, int, int>> foundLow;
-  for (const CurveAxis& axis : {kFastAxis, kSlowAxis}) {
+  for (const GaitCurve& axis : {kFastGait, kSlowGait}) {
     const std::vector<float> table = positionTable(axis.span);
     for (int n = 3; n <= 100; ++n) {
       const int count = n - 1;
@@ -262,14 +262,14 @@ TEST(SplineResample, ReadsTheTablePositionOfDoubleArithmetic) {
 
 TEST(SplineResample, NamedOneLowerPositions) {
   const std::vector<float> fastTable = positionTable(5300);
-  EXPECT_EQ(spline(kFastAxis, 10, fastTable.data()).stored[7], 3709.0f);
+  EXPECT_EQ(spline(kFastGait, 10, fastTable.data()).stored[7], 3709.0f);
   const std::vector<float> slowTable = positionTable(6100);
-  EXPECT_EQ(spline(kSlowAxis, 61, slowTable.data()).stored[5], 499.0f);
+  EXPECT_EQ(spline(kSlowGait, 61, slowTable.data()).stored[5], 499.0f);
 }
 
 TEST(SplineResample, OutputXIsQuotientTimesIntervalsRounded) {
   const std::vector<float> fastTable = positionTable(5300);
-  const Output fast = spline(kFastAxis, 3, fastTable.data());
+  const Output fast = spline(kFastGait, 3, fastTable.data());
   ASSERT_EQ(fast.points.size(), 4u);
   const float fastX[] = {0.0f, 52.0f / 3.0f, 104.0f / 3.0f, 52.0f};
   const float fastPositions[] = {0.0f, 1766.0f, 3533.0f, 5300.0f};
@@ -281,7 +281,7 @@ TEST(SplineResample, OutputXIsQuotientTimesIntervalsRounded) {
   }
 
   const std::vector<float> slowTable = positionTable(6100);
-  const Output slow = spline(kSlowAxis, 3, slowTable.data());
+  const Output slow = spline(kSlowGait, 3, slowTable.data());
   const double slowX[] = {5.0, 25.0, 45.0, 65.0};
   const float slowPositions[] = {0.0f, 2033.0f, 4066.0f, 6100.0f};
   for (int i = 0; i < 4; ++i) {
@@ -291,7 +291,7 @@ TEST(SplineResample, OutputXIsQuotientTimesIntervalsRounded) {
   }
 
   // Slow x: the float (i / count) * 60, then + 5 in double.
-  const Output slow7 = spline(kSlowAxis, 7, slowTable.data());
+  const Output slow7 = spline(kSlowGait, 7, slowTable.data());
   EXPECT_EQ(slow7.points[1].x, static_cast<double>(60.0f / 7.0f) + 5.0);
 }
 
@@ -299,18 +299,21 @@ TEST(SplineResample, OutputXIsQuotientTimesIntervalsRounded) {
 class SplineTables : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    build(kFastShape, kFastSamples, fastCurve_);
-    build(kSlowShape, kSlowSamples, slowCurve_);
+    build(kFastGait, kFastSamples, fastCurve_);
+    build(kSlowGait, kSlowSamples, slowCurve_);
   }
 
-  static void build(const CurveShape& shape, const float* samples, std::vector<float>& table) {
+  static void build(const GaitCurve& shape, const float* samples, std::vector<float>& table) {
     float knots[kMaxSamples + 1] = {};
     float widths[kMaxSamples + 1] = {};
     float secondDerivs[kMaxSamples + 1] = {};
     placeKnots(shape, knots);
     solveSecondDerivatives(shape, knots, samples, widths, secondDerivs);
     table.assign(static_cast<size_t>(shape.span) + 1, 0.0f);
-    fillTable(shape, knots, samples, widths, secondDerivs, table.data());
+    fillTable(
+        shape, knots,
+        [&](int i, float v) { return evaluatePiece(i, v, knots, samples, widths, secondDerivs); },
+        table.data());
   }
 
   static std::vector<float> fastCurve_;
@@ -321,14 +324,14 @@ std::vector<float> SplineTables::fastCurve_;
 std::vector<float> SplineTables::slowCurve_;
 
 TEST_F(SplineTables, ThreePointsAreFirstMiddleAndLastSample) {
-  const Output fast = spline(kFastAxis, 2, fastCurve_.data());
+  const Output fast = spline(kFastGait, 2, fastCurve_.data());
   EXPECT_EQ(fast.stored[0], kFastSamples[1]);
   EXPECT_EQ(fast.stored[1], kFastSamples[27]);
   EXPECT_EQ(fast.stored[2], kFastSamples[53]);
   EXPECT_EQ(fast.points[1].x, 26.0);
   EXPECT_EQ(fast.points[2].x, 52.0);
 
-  const Output slow = spline(kSlowAxis, 2, slowCurve_.data());
+  const Output slow = spline(kSlowGait, 2, slowCurve_.data());
   EXPECT_EQ(slow.stored[0], kSlowSamples[1]);
   EXPECT_EQ(slow.stored[1], kSlowSamples[31]);
   EXPECT_EQ(slow.stored[2], kSlowSamples[61]);
@@ -340,17 +343,17 @@ TEST_F(SplineTables, ThreePointsAreFirstMiddleAndLastSample) {
 TEST_F(SplineTables, OnePointPerSampleMeetsSamplesOnlyAtWholeKnots) {
   struct Case {
     const char* name;
-    CurveAxis axis;
+    GaitCurve axis;
     const float* samples;
     const std::vector<float>& table;
     int wholeKnotStep;
   };
   const Case cases[] = {
-      {"fast", kFastAxis, kFastSamples, fastCurve_, 13},
-      {"slow", kSlowAxis, kSlowSamples, slowCurve_, 3},
+      {"fast", kFastGait, kFastSamples, fastCurve_, 13},
+      {"slow", kSlowGait, kSlowSamples, slowCurve_, 3},
   };
   for (const Case& c : cases) {
-    const int count = c.axis.intervals;
+    const int count = c.axis.intervals();
     const Output out = spline(c.axis, count, c.table.data());
     for (int i = 0; i <= count; ++i) {
       SCOPED_TRACE(std::string(c.name) + " i=" + std::to_string(i));
@@ -363,12 +366,12 @@ TEST_F(SplineTables, OnePointPerSampleMeetsSamplesOnlyAtWholeKnots) {
     }
   }
   // Point 2 of the fast curve is the table just left of knot 2.
-  const Output fast = spline(kFastAxis, 52, fastCurve_.data());
+  const Output fast = spline(kFastGait, 52, fastCurve_.data());
   EXPECT_EQ(fast.stored[1], fastCurve_[101]);
 }
 
 TEST_F(SplineTables, FourSlowPointsMissTheFractionalKnots) {
-  const Output slow = spline(kSlowAxis, 3, slowCurve_.data());
+  const Output slow = spline(kSlowGait, 3, slowCurve_.data());
   EXPECT_EQ(slow.stored[0], kSlowSamples[1]);
   EXPECT_EQ(slow.stored[1], slowCurve_[2033]);
   EXPECT_NE(slow.stored[1], kSlowSamples[21]);
@@ -383,12 +386,12 @@ TEST_F(SplineTables, LoweringThePointCountLeavesLaterEntries) {
     bool isSpline;
   };
   struct Curve {
-    CurveAxis axis;
+    GaitCurve axis;
     const float* samples;
     const std::vector<float>& table;
   };
-  const Curve curves[] = {{kFastAxis, kFastSamples, fastCurve_},
-                          {kSlowAxis, kSlowSamples, slowCurve_}};
+  const Curve curves[] = {{kFastGait, kFastSamples, fastCurve_},
+                          {kSlowGait, kSlowSamples, slowCurve_}};
   for (const Method& method : {Method{"linear", false}, Method{"spline", true}}) {
     for (const Curve& c : curves) {
       SCOPED_TRACE(std::string(method.name) + " span " + std::to_string(c.axis.span));
@@ -397,7 +400,7 @@ TEST_F(SplineTables, LoweringThePointCountLeavesLaterEntries) {
         if (method.isSpline) {
           splineResample(c.axis, count, c.table.data(), stored.data(), nullptr);
         } else {
-          RawSeries series = c.axis.indexOffset == 0 ? fastSeries() : slowSeries();
+          RawSeries series = c.axis.indexOffset() == 0 ? fastSeries() : slowSeries();
           linearResample(c.axis, count, series.reader(), stored.data(), nullptr);
         }
       };
@@ -415,13 +418,13 @@ TEST_F(SplineTables, LoweringThePointCountLeavesLaterEntries) {
 TEST(SplineCurve, EveryTenthPositionOnTheSampleAxis) {
   struct Case {
     const char* name;
-    CurveAxis axis;
+    GaitCurve axis;
     size_t points;
     double firstX, middleX, lastX;
   };
   const Case cases[] = {
-      {"fast", kFastAxis, 531, 0.0, 26.0, 52.0},
-      {"slow", kSlowAxis, 611, 5.0, 35.0, 65.0},
+      {"fast", kFastGait, 531, 0.0, 26.0, 52.0},
+      {"slow", kSlowGait, 611, 5.0, 35.0, 65.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -438,7 +441,7 @@ TEST(SplineCurve, EveryTenthPositionOnTheSampleAxis) {
       EXPECT_EQ(out.points[i].value, static_cast<float>(10 * i));
       // Evenly spaced: intervals / 10 sample units per tenth sample.
       EXPECT_NEAR(out.points[i].x,
-                  c.axis.xOffset + static_cast<double>(i) * c.axis.intervals / (c.points - 1),
+                  c.axis.xOffset() + static_cast<double>(i) * c.axis.intervals() / (c.points - 1),
                   1e-12);
     }
   }

@@ -44,7 +44,7 @@ TEST(SplineF, RoundsOnceAfterDoubleEvaluation) {
 // One curve's spline data, built the way the window builds it.
 struct CurveCase {
   const char* name;
-  CurveShape shape;
+  GaitCurve shape;
   const float* samples;
   int wholeKnotStep;  // every this many knots the knot is a whole number
 };
@@ -52,8 +52,8 @@ struct CurveCase {
 void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.name; }
 
 const CurveCase kCurves[] = {
-    {"fast", kFastShape, kFastSamples, 13},
-    {"slow", kSlowShape, kSlowSamples, 3},
+    {"fast", kFastGait, kFastSamples, 13},
+    {"slow", kSlowGait, kSlowSamples, 3},
 };
 
 class SplineCurveTest : public ::testing::TestWithParam<CurveCase> {
@@ -66,7 +66,7 @@ class SplineCurveTest : public ::testing::TestWithParam<CurveCase> {
     placeKnots(c.shape, knots);
     solveSecondDerivatives(c.shape, knots, y, widths, secondDerivs);
     table.assign(static_cast<size_t>(span) + 1, std::numeric_limits<float>::quiet_NaN());
-    fillTable(c.shape, knots, y, widths, secondDerivs, table.data());
+    fillTable(c.shape, knots, [this](int i, float v) { return piece(i, v); }, table.data());
   }
 
   float piece(int i, float v) const {

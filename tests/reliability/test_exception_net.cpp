@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "FreshWindow.h"
-#include "app/EventGuard.h"
+#include "guard/EventGuard.h"
 #include "app/VelmoraApplication.h"
 
 namespace reliability {

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "app/EventGuard.h"
+#include "guard/EventGuard.h"
 
 namespace velmora::widgets::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/EventGuard.h"
+#include "guard/EventGuard.h"
 
 #include <exception>
 #include <utility>

@@ -1,10 +1,10 @@
-#include "ui/PictureBox.h"
+#include "widgets/PictureBox.h"
 
 #include <stdexcept>
 
 #include <QPainter>
 
-namespace velmora::ui {
+namespace velmora::widgets {
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -31,4 +31,4 @@ void PictureBox::paintEvent(QPaintEvent*) {
   painter.drawImage(pictureRect(), picture_);
 }
 
-}  // namespace velmora::ui
+}  // namespace velmora::widgets

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QWidget>
 
-namespace velmora::ui {
+namespace velmora::widgets {
 
 class PictureBox : public QWidget {
  public:
@@ -23,4 +23,4 @@ class PictureBox : public QWidget {
   QImage picture_;
 };
 
-}  // namespace velmora::ui
+}  // namespace velmora::widgets

@@ -1,0 +1,126 @@
+#include "chart/PaintCache.h"
+
+#include <cmath>
+
+#include <QColor>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTransform>
+
+namespace velmora::chart {
+
+bool PaintCache::Key::operator==(const Key& o) const {
+  return model == o.model && layoutRevision == o.layoutRevision && size == o.size &&
+         dpr == o.dpr && format == o.format;
+}
+
+void PaintCache::clear() {
+  layer_.valid = false;
+  lastKey_.reset();
+  paintedModel_ = nullptr;
+}
+
+int PaintCache::firstChangedSeries(const ChartModel& model) const {
+  const int count = model.seriesCount();
+  const bool samePicture = paintedModel_ == &model && paintedSeriesCount_ == count;
+  int first = samePicture ? count : 0;
+  // Every series is asked, so that a refill still being compared is
+  // settled against the picture this paint draws.
+  for (int i = count - 1; i >= 0; --i)
+    if (model.series(i).revision() > paintedRevision_) first = i;
+  return first;
+}
+
+QImage::Format PaintCache::usableFormat(const QPainter& painter, QImage::Format format,
+                                        double dpr) const {
+  if (!painter.device() || painter.opacity() != 1.0 ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      !painter.worldTransform().isIdentity())
+    return QImage::Format_Invalid;
+  // The image's device pixels must land on the device's one to one.
+  const QTransform t = painter.deviceTransform();
+  if (t.type() > QTransform::TxScale || t.m11() != dpr || t.m22() != dpr ||
+      t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy()))
+    return QImage::Format_Invalid;
+  switch (format) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+      return format;
+    default:
+      return QImage::Format_Invalid;
+  }
+}
+
+void PaintCache::drawSeriesInto(QPainter& painter, const ChartModel& model,
+                                const ChartLayout& layout, int from, int to) {
+  const AxisMap& yMap = layout.map(AxisId::Left);
+  for (int s = from; s < to; ++s) {
+    const Series& series = model.series(s);
+    painter_.paintSeries(painter, series, layout.map(series.horizontalAxis()), yMap, layout.plot);
+  }
+}
+
+void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
+                       const PaintOverlay& overlay, QImage::Format deviceFormat) {
+  double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+  if (!(dpr > 0.0)) dpr = 1.0;
+
+  const int firstChanged = firstChangedSeries(model);
+  if (layer_.valid && firstChanged < layer_.seriesCount) layer_.valid = false;
+
+  // The frame is kept only once its key has held for two paints in a row:
+  // while the layout changes at every frame (a stretch or a zoom being
+  // dragged) the image would only cost a copy more.
+  const QImage::Format format = usableFormat(painter, deviceFormat, dpr);
+  if (format != QImage::Format_Invalid) {
+    const Key key{&model, model.layoutRevision(), layout.size, dpr, format};
+    if (layer_.valid && !(layer_.key == key)) layer_.valid = false;
+    if (!layer_.valid && lastKey_ && *lastKey_ == key) {
+      const QSize deviceSize(static_cast<int>(std::ceil(layout.size.width() * dpr)),
+                             static_cast<int>(std::ceil(layout.size.height() * dpr)));
+      if (layer_.image.size() != deviceSize || layer_.image.format() != format)
+        layer_.image = QImage(deviceSize, format);
+      layer_.image.setDevicePixelRatio(dpr);
+      // At a fractional ratio the background's edges may cover a device
+      // pixel only in part.
+      if (dpr != std::round(dpr)) layer_.image.fill(QColor::fromRgba(model.Color()));
+      if (!layer_.image.isNull()) {
+        QPainter layerPainter(&layer_.image);
+        painter_.paintFrame(layerPainter, model, layout);
+        drawSeriesInto(layerPainter, model, layout, 0, firstChanged);
+        layer_.valid = true;
+        layer_.key = key;
+        layer_.seriesCount = firstChanged;
+      }
+    }
+    // Series that stayed as they were join the kept picture, in their turn.
+    if (layer_.valid && firstChanged > layer_.seriesCount) {
+      QPainter layerPainter(&layer_.image);
+      painter_.prepare(layerPainter);
+      drawSeriesInto(layerPainter, model, layout, layer_.seriesCount, firstChanged);
+      layer_.seriesCount = firstChanged;
+    }
+    lastKey_ = key;
+  } else {
+    lastKey_.reset();
+    layer_.valid = false;
+  }
+
+  painter_.prepare(painter);
+  int drawnFrom = 0;
+  if (layer_.valid) {
+    painter.drawImage(QPointF(0.0, 0.0), layer_.image);
+    drawnFrom = layer_.seriesCount;
+  } else {
+    painter_.paintFrame(painter, model, layout);
+  }
+  drawSeriesInto(painter, model, layout, drawnFrom, model.seriesCount());
+  painter_.paintTop(painter, model, layout, overlay);
+
+  paintedModel_ = &model;
+  paintedSeriesCount_ = model.seriesCount();
+  paintedRevision_ = model.revision();
+}
+
+}  // namespace velmora::chart

@@ -1,0 +1,69 @@
+// Paints a chart through a kept picture of its lower part: the frame
+// (background, grids, axes) and the leading series that have not changed
+// since the last paint, as one image at device resolution. A step that
+// refills only the later series then draws just those over a copy of it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QImage>
+#include <QSizeF>
+
+#include "chart/ChartLayout.h"
+#include "chart/ChartModel.h"
+#include "chart/ChartPainter.h"
+
+class QPainter;
+
+namespace velmora::chart {
+
+class PaintCache {
+ public:
+  // Paints exactly what ChartPainter::paint would. `deviceFormat` is the
+  // pixel format of what the painter finally draws on, so that the kept
+  // image is drawn in it and copies one to one; Format_Invalid keeps nothing.
+  void paint(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
+             const PaintOverlay& overlay, QImage::Format deviceFormat);
+
+  // Drops the kept picture; the next paint draws everything.
+  void clear();
+
+  // How many series the kept picture holds; 0 while none is kept.
+  int keptSeriesCount() const { return layer_.valid ? layer_.seriesCount : 0; }
+
+ private:
+  // What the kept frame is drawn from, besides the series.
+  struct Key {
+    const ChartModel* model = nullptr;
+    std::uint64_t layoutRevision = 0;
+    QSizeF size;
+    double dpr = 0.0;
+    QImage::Format format = QImage::Format_Invalid;
+    bool operator==(const Key& o) const;
+  };
+  struct Layer {
+    bool valid = false;
+    Key key;
+    int seriesCount = 0;
+    QImage image;
+  };
+
+  // The first series that changed since the last paint (the series count
+  // when none did).
+  int firstChangedSeries(const ChartModel& model) const;
+  // `format` where the kept image can be drawn onto the painter one to one;
+  // Format_Invalid otherwise.
+  QImage::Format usableFormat(const QPainter& painter, QImage::Format format, double dpr) const;
+  void drawSeriesInto(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
+                      int from, int to);
+
+  ChartPainter painter_;
+  Layer layer_;
+  std::optional<Key> lastKey_;  // the frame's key at the last paint
+  const ChartModel* paintedModel_ = nullptr;
+  int paintedSeriesCount_ = 0;
+  std::uint64_t paintedRevision_ = 0;  // the model's revision at the last paint
+};
+
+}  // namespace velmora::chart

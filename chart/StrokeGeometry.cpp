@@ -1,0 +1,166 @@
+#include "chart/StrokeGeometry.h"
+
+#include <limits>
+
+namespace velmora::chart {
+
+namespace {
+constexpr int kMaxSubdivisions = 32;
+}  // namespace
+
+void outlineRects(const Crisp& crisp, const QRectF& r, std::vector<QRectF>& out) {
+  const double right = r.right() + crisp.width();
+  out.push_back(crisp.horizontal(r.top(), r.left(), right));
+  out.push_back(crisp.horizontal(r.bottom(), r.left(), right));
+  out.push_back(crisp.vertical(r.left(), r.top(), r.bottom()));
+  out.push_back(crisp.vertical(r.right(), r.top(), r.bottom()));
+}
+
+QPainterPath markerPath(MarkerShape shape, double hw, double hh) {
+  QPainterPath path;
+  switch (shape) {
+    case MarkerShape::Diamond:
+      path.moveTo(0.0, -hh);
+      path.lineTo(hw, 0.0);
+      path.lineTo(0.0, hh);
+      path.lineTo(-hw, 0.0);
+      path.closeSubpath();
+      break;
+    case MarkerShape::Circle:
+      path.addEllipse(QPointF(0.0, 0.0), hw, hh);
+      break;
+    case MarkerShape::Triangle:
+      path.moveTo(0.0, -hh);
+      path.lineTo(hw, hh);
+      path.lineTo(-hw, hh);
+      path.closeSubpath();
+      break;
+    case MarkerShape::DownTriangle:
+      path.moveTo(0.0, hh);
+      path.lineTo(hw, -hh);
+      path.lineTo(-hw, -hh);
+      path.closeSubpath();
+      break;
+    case MarkerShape::Square:
+      path.addRect(QRectF(-hw, -hh, 2.0 * hw, 2.0 * hh));
+      break;
+  }
+  return path;
+}
+
+QPointF pointPixel(const ChartPoint& point, const AxisMap& xMap, const AxisMap& yMap) {
+  if (point.isNull) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return QPointF(nan, nan);
+  }
+  return QPointF(xMap.toPixel(point.x), yMap.toPixel(point.y));
+}
+
+bool clipSegment(QPointF& a, QPointF& b, const QRectF& r) {
+  const double dx = b.x() - a.x();
+  const double dy = b.y() - a.y();
+  double t0 = 0.0, t1 = 1.0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+  }
+  const QPointF start = a;
+  if (t1 < 1.0) b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+  if (t0 > 0.0) a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+  return true;
+}
+
+double distanceToSegment(QPointF p, QPointF a, QPointF b) {
+  const double dx = b.x() - a.x();
+  const double dy = b.y() - a.y();
+  const double lengthSquared = dx * dx + dy * dy;
+  double t = 0.0;
+  if (lengthSquared > 0.0)
+    t = std::clamp(((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / lengthSquared, 0.0, 1.0);
+  const double ex = a.x() + t * dx - p.x();
+  const double ey = a.y() + t * dy - p.y();
+  return std::sqrt(ex * ex + ey * ey);
+}
+
+QRectF cutFrame(const QRectF& plot) {
+  const double margin = std::max(plot.width(), plot.height()) + 64.0;
+  return plot.adjusted(-margin, -margin, margin, margin);
+}
+
+double polylineLength(const QPointF* points, int count) {
+  double length = 0.0;
+  for (int i = 1; i < count; ++i) {
+    const QPointF d = points[i] - points[i - 1];
+    length += std::sqrt(d.x() * d.x() + d.y() * d.y());
+  }
+  return length;
+}
+
+QPainterPath smoothPiece(const QPolygonF& run, int from, int to) {
+  QPainterPath path;
+  path.moveTo(run[from]);
+  const int n = static_cast<int>(run.size());
+  for (int i = from; i < to; ++i) {
+    const QPointF& p0 = run[std::max(0, i - 1)];
+    const QPointF& p1 = run[i];
+    const QPointF& p2 = run[i + 1];
+    const QPointF& p3 = run[std::min(n - 1, i + 2)];
+    path.cubicTo(p1 + (p2 - p0) / 6.0, p2 - (p3 - p1) / 6.0, p2);
+  }
+  return path;
+}
+
+double distanceToLine(QPointF p, QPointF a, QPointF b) {
+  const double dx = b.x() - a.x();
+  const double dy = b.y() - a.y();
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (length == 0.0) return std::hypot(p.x() - a.x(), p.y() - a.y());
+  return std::fabs((p.x() - a.x()) * dy - (p.y() - a.y()) * dx) / length;
+}
+
+// A cubic lies within 3/4 of its control points' distance from the chord,
+// and cutting it into k parts shrinks that by k squared.
+void deviceSegments(const QPolygonF& run, bool smooth, double scale, std::vector<QLineF>& lines) {
+  lines.clear();
+  const int n = static_cast<int>(run.size());
+  if (!smooth) {
+    for (int i = 1; i < n; ++i) lines.emplace_back(run[i - 1] * scale, run[i] * scale);
+    return;
+  }
+  for (int i = 0; i + 1 < n; ++i) {
+    const QPointF p0 = run[std::max(0, i - 1)] * scale;
+    const QPointF p1 = run[i] * scale;
+    const QPointF p2 = run[i + 1] * scale;
+    const QPointF p3 = run[std::min(n - 1, i + 2)] * scale;
+    const QPointF c1 = p1 + (p2 - p0) / 6.0;
+    const QPointF c2 = p2 - (p3 - p1) / 6.0;
+    const double deviation =
+        0.75 * std::max(distanceToLine(c1, p1, p2), distanceToLine(c2, p1, p2));
+    int parts = 1;
+    if (deviation > kFlatness)
+      parts = std::min(kMaxSubdivisions, static_cast<int>(std::ceil(std::sqrt(deviation / kFlatness))));
+    QPointF from = p1;
+    for (int k = 1; k < parts; ++k) {
+      const double t = static_cast<double>(k) / parts;
+      const double u = 1.0 - t;
+      const QPointF to = u * u * u * p1 + 3.0 * u * u * t * c1 + 3.0 * u * t * t * c2 + t * t * t * p2;
+      lines.emplace_back(from, to);
+      from = to;
+    }
+    lines.emplace_back(from, p2);
+  }
+}
+
+}  // namespace velmora::chart

@@ -1,0 +1,24 @@
+// The two built-in gait curves as the program lays them out: how many
+// samples each has, the span of its dense spline table, and the null points
+// that stand ahead of its samples on the chart in sample mode.
+#pragma once
+
+namespace velmora::normalise {
+
+struct GaitCurve {
+  int sampleCount;  // n: 53 fast, 61 slow
+  int span;         // L: table positions 0..L; 5300 fast, 6100 slow
+  int nullPoints;   // 0 fast, 5 slow: sample i is series point i - 1 + nullPoints
+
+  // The span of the sample numbers: 52 fast, 60 slow.
+  constexpr int intervals() const { return sampleCount - 1; }
+  // Series index of sample 1; also its x in sample mode, so that index == x.
+  constexpr int indexOffset() const { return nullPoints; }
+  constexpr double xOffset() const { return nullPoints; }
+};
+
+inline constexpr GaitCurve kFastGait{53, 5300, 0};
+inline constexpr GaitCurve kSlowGait{61, 6100, 5};
+inline constexpr int kMaxSamples = 61;
+
+}  // namespace velmora::normalise
