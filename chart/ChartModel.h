@@ -354,13 +354,15 @@ class ChartModel {
   // revision it was built at.
   std::uint64_t revision() const { return revision_; }
   std::uint64_t layoutRevision() const { return layoutRevision_; }
+  // Takes a new layout revision and asks for a paint: everything is laid
+  // out and drawn anew, as after a change of style.
+  void layoutChanged();
 
  private:
   friend class Series;
   friend class Axis;
   std::uint64_t nextRevision() { return ++revision_; }
   void changed();
-  void layoutChanged();
 
   std::vector<std::unique_ptr<Series>> series_;
   std::array<std::unique_ptr<Axis>, kAxisCount> axes_;

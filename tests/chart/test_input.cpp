@@ -62,7 +62,7 @@ class ChartInputTest : public testing::Test {
                       i % 2 == 0 ? AxisId::Bottom : AxisId::Top, 0xFF0000FF);
     model.addSeries("Series11", "KeepBottomAxisOn", SeriesKind::Point, AxisId::Bottom,
                     std::nullopt)
-        .showInLegend = false;
+        .setShowInLegend(false);
     setBounds(kHome);
 
     model.OnZoom = [this] {

@@ -333,7 +333,7 @@ TEST(SeriesLookupTest, FindByNameAndListTheLegendRows) {
                                    0xFF0000FF);
   Series& slow = model.addSeries("Series2", "Slow gait", SeriesKind::Point, AxisId::Top,
                                  0xFF008000);
-  linear.showInLegend = false;
+  linear.setShowInLegend(false);
 
   EXPECT_EQ(model.findSeries("Series5"), &linear);
   EXPECT_EQ(model.findSeries("Series7"), nullptr);
@@ -509,7 +509,7 @@ class LegendPressTest : public testing::Test {
     const char* titles[] = {"Fast gait", "Slow gait", "LinearFast", "Normalised Fast"};
     for (const char* title : titles)
       rows.push_back(&model.addSeries(title, title, SeriesKind::Line, AxisId::Bottom, 0xFF0000FF));
-    rows[2]->showInLegend = false;
+    rows[2]->setShowInLegend(false);
     rows.erase(rows.begin() + 2);
     model.OnClickLegend = [this](MouseButton button, ShiftState shift, int x, int y) {
       clicks.push_back({button, shift.shift, x, y});

@@ -35,53 +35,65 @@ constexpr Argb kBackground = 0xFFF0F0F0;
 enum SeriesSlot { kFast = 0, kSlow, kNormFast, kNormSlow, kKeepBottom, kKeepTop };
 
 inline void setUpAxes(ChartModel& model) {
-  model.title = "Gait curves at fast and slow speed            ";
+  ChartStyle chart = model.style();
+  chart.title = "Gait curves at fast and slow speed            ";
+  chart.legendMinWidth = 207.0;
+  chart.leftMargin = 43.0;
+  model.setStyle(chart);
   Axis& left = model.LeftAxis();
   left.SetMaximum(15.0);
   left.SetMinimum(-15.0);
-  left.increment = 5.0;
-  left.labelsSize = 20;
-  left.title = "Angle (degrees)";
-  left.titleRotated = true;
-  left.titleSize = 21;
-  left.grid = false;
-  left.minorTickCount = 3;
+  AxisStyle leftStyle;
+  leftStyle.increment = 5.0;
+  leftStyle.labelsSize = 20;
+  leftStyle.title = "Angle (degrees)";
+  leftStyle.titleRotated = true;
+  leftStyle.titleSize = 21;
+  leftStyle.grid = false;
+  leftStyle.minorTickCount = 3;
+  left.setStyle(leftStyle);
   for (Axis* axis : {&model.BottomAxis(), &model.TopAxis()}) {
     axis->SetMaximum(70.0);
     axis->SetMinimum(0.0);
-    axis->increment = 10.0;
-    axis->labelsSeparation = 0;
-    axis->minorGrid = true;
-    axis->minorGridColour = 0xFFD8E4E3;
-    axis->minorTickCount = 9;
+    AxisStyle style;
+    style.increment = 10.0;
+    style.labelsSeparation = 0;
+    style.minorGrid = true;
+    style.minorGridColour = 0xFFD8E4E3;
+    style.minorTickCount = 9;
+    if (axis == &model.BottomAxis()) {
+      style.title = "Samples";
+      style.titleSize = 20;
+    }
+    axis->setStyle(style);
   }
-  model.BottomAxis().title = "Samples";
-  model.BottomAxis().titleSize = 20;
 }
 
 inline Series& addPointSeries(ChartModel& model, const char* name, const char* title, AxisId axis,
                               Argb colour) {
   Series& s = model.addSeries(name, title, SeriesKind::Point, axis, colour);
-  s.marker.visible = true;
-  s.marker.shape = MarkerShape::Diamond;
-  s.marker.halfWidth = 5;
-  s.marker.halfHeight = 9;
-  s.marker.outlineVisible = false;
+  MarkerStyle marker;
+  marker.visible = true;
+  marker.shape = MarkerShape::Diamond;
+  marker.halfWidth = 5;
+  marker.halfHeight = 9;
+  marker.outlineVisible = false;
+  s.setMarker(marker);
   return s;
 }
 
 inline Series& addLineSeries(ChartModel& model, const char* name, const char* title, AxisId axis,
                              Argb colour, Argb fill) {
   Series& s = model.addSeries(name, title, SeriesKind::Line, axis, colour);
-  s.line.visible = true;
-  s.line.dashed = true;
-  s.line.width = 2;
-  s.marker.visible = true;
-  s.marker.shape = MarkerShape::Circle;
-  s.marker.halfWidth = 4;
-  s.marker.halfHeight = 4;
-  s.marker.fill = fill;
-  s.marker.outline = colour;
+  s.setLine({true, true, 2});
+  MarkerStyle marker;
+  marker.visible = true;
+  marker.shape = MarkerShape::Circle;
+  marker.halfWidth = 4;
+  marker.halfHeight = 4;
+  marker.fill = fill;
+  marker.outline = colour;
+  s.setMarker(marker);
   return s;
 }
 
@@ -93,10 +105,10 @@ inline void setUpSeries(ChartModel& model) {
   addLineSeries(model, "Series4", "Normalised Slow", AxisId::Top, kGreen, 0xFFFFF50E);
   Series& keepBottom = model.addSeries("Series11", "KeepBottomAxisOn", SeriesKind::Point,
                                        AxisId::Bottom, std::nullopt);
-  keepBottom.showInLegend = false;
+  keepBottom.setShowInLegend(false);
   Series& keepTop =
       model.addSeries("Series12", "KeepTopAxisOn", SeriesKind::Point, AxisId::Top, std::nullopt);
-  keepTop.showInLegend = false;
+  keepTop.setShowInLegend(false);
 }
 
 inline void setUpChart(ChartModel& model) {

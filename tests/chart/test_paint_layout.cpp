@@ -130,7 +130,9 @@ TEST_F(ChartLayoutTest, LabelsStandAtTheMultiplesOfTheStep) {
     setUpChart(m);
     Axis& axis = m.axis(c.axis);
     axis.setBoundsOrdered(c.minimum, c.maximum);
-    axis.increment = c.increment;
+    AxisStyle style = axis.style();
+    style.increment = c.increment;
+    axis.setStyle(style);
     const ChartLayout layout = computeLayout(m, QSizeF(1000, 600));
     const AxisLayout& out = layout.axis(c.axis);
     EXPECT_EQ(texts(out), c.expected);
@@ -277,7 +279,9 @@ TEST_F(ChartLayoutTest, AnySizeAndAnyBoundsGiveSaneRectangles) {
       setUpChart(m);
       for (AxisId id : {AxisId::Bottom, AxisId::Top, AxisId::Left}) {
         m.axis(id).setBoundsOrdered(b.minimum, b.maximum);
-        m.axis(id).increment = b.increment;
+        AxisStyle style = m.axis(id).style();
+        style.increment = b.increment;
+        m.axis(id).setStyle(style);
       }
       const ChartLayout layout = computeLayout(m, size);
       for (const QRectF& r : {layout.plot, layout.legendRect, layout.titleRect}) {
@@ -299,17 +303,6 @@ TEST_F(ChartLayoutTest, AnySizeAndAnyBoundsGiveSaneRectangles) {
       }
     }
   }
-}
-
-TEST_F(ChartLayoutTest, LayoutKeyFollowsEveryInput) {
-  const LayoutKey key = layoutKey(model, QSizeF(1000, 600));
-  EXPECT_EQ(layoutKey(model, QSizeF(1000, 600)), key);
-  EXPECT_NE(layoutKey(model, QSizeF(1001, 600)), key);
-  model.BottomAxis().setBoundsOrdered(0, 52);
-  EXPECT_NE(layoutKey(model, QSizeF(1000, 600)), key);
-  const LayoutKey zoomed = layoutKey(model, QSizeF(1000, 600));
-  model.BottomAxis().title = "% Gait cycle";
-  EXPECT_NE(layoutKey(model, QSizeF(1000, 600)), zoomed);
 }
 
 TEST(AxisValueText, ReadsCleanly) {

@@ -80,10 +80,11 @@ TEST_F(ChartRenderTest, AHiddenSeriesDrawsNothing) {
     ChartModel m;
     setUpAxes(m);
     Series& s = m.addSeries("S", "S", c.kind, AxisId::Bottom, kBlue);
-    s.line.visible = c.kind != SeriesKind::Point;
-    s.line.width = 2;
-    s.marker.visible = c.markers;
-    s.marker.shape = MarkerShape::Circle;
+    s.setLine({c.kind != SeriesKind::Point, false, 2});
+    MarkerStyle marker;
+    marker.visible = c.markers;
+    marker.shape = MarkerShape::Circle;
+    s.setMarker(marker);
     for (int i = 0; i <= 70; i += 5) s.add(i, 10.0 * std::sin(i / 10.0));
     const QRectF plot = computeLayout(m, QSizeF(kSize)).plotArea();
     EXPECT_TRUE(anyPixel(render(m, kSize), plot, bluish));
@@ -124,8 +125,8 @@ TEST_F(ChartRenderTest, FullTransparencyRemovesTheLineButKeepsTheMarkers) {
 TEST_F(ChartRenderTest, MarksStandInFramedBoxesAboveTheirPoints) {
   Series& numbers = model.addSeries("Series9", "FastLastPoint", SeriesKind::Point, AxisId::Bottom,
                                     std::nullopt);
-  numbers.showInLegend = false;
-  numbers.marks.visible = true;
+  numbers.setShowInLegend(false);
+  numbers.setMarks(MarksStyle{true});
   numbers.add(30, 0, "#1");
   showOnly({});
   numbers.setActive(true);
@@ -248,14 +249,13 @@ TEST_F(ChartRenderTest, RepresentativeChartKeepsEverySeriesInsideThePlot) {
     normSlow.add(5 + k * 60.0 / 9.0, gait(k / 9.0) - 1.0);
   }
   Series& curve = model.addSeries("Series7", "SplineFast", SeriesKind::Curve, AxisId::Bottom, kBlue);
-  curve.showInLegend = false;
-  curve.line.visible = true;
-  curve.line.width = 2;
+  curve.setShowInLegend(false);
+  curve.setLine({true, false, 2});
   for (int i = 0; i <= 520; ++i) curve.add(i / 10.0, gait(i / 520.0));
   Series& numbers =
       model.addSeries("Series9", "FastLastPoint", SeriesKind::Point, AxisId::Bottom, std::nullopt);
-  numbers.showInLegend = false;
-  numbers.marks.visible = true;
+  numbers.setShowInLegend(false);
+  numbers.setMarks(MarksStyle{true});
   numbers.add(0, gait(0), "#1");
   numbers.add(52, gait(1), "#53");
 

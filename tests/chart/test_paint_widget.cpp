@@ -122,9 +122,8 @@ TEST_F(ChartWidgetTest, TheMarkerUnderThePointerIsHighlighted) {
 TEST_F(ChartWidgetTest, AFastLineIsHighlightedAlongItsLine) {
   Series& line = model().addSeries("Series5", "LinearFast", SeriesKind::FastLine, AxisId::Bottom,
                                    kBlue);
-  line.showInLegend = false;
-  line.line.visible = true;
-  line.line.width = 2;
+  line.setShowInLegend(false);
+  line.setLine({true, false, 2});
   line.add(10, -10);
   line.add(60, -10);
   widget->grab();
