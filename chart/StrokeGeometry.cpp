@@ -122,16 +122,9 @@ QPainterPath smoothPiece(const QPolygonF& run, int from, int to) {
   return path;
 }
 
-double distanceToLine(QPointF p, QPointF a, QPointF b) {
-  const double dx = b.x() - a.x();
-  const double dy = b.y() - a.y();
-  const double length = std::sqrt(dx * dx + dy * dy);
-  if (length == 0.0) return std::hypot(p.x() - a.x(), p.y() - a.y());
-  return std::fabs((p.x() - a.x()) * dy - (p.y() - a.y()) * dx) / length;
-}
-
-// A cubic lies within 3/4 of its control points' distance from the chord,
-// and cutting it into k parts shrinks that by k squared.
+// Wang's bound: cut into k equal steps of t, a cubic lies within
+// (3 / 4) M / k^2 of its chords, M the longest second difference of its
+// control points; so k = ceil(sqrt(3 M / (4 kFlatness))).
 void deviceSegments(const QPolygonF& run, bool smooth, double scale, std::vector<QLineF>& lines) {
   lines.clear();
   const int n = static_cast<int>(run.size());
@@ -139,6 +132,7 @@ void deviceSegments(const QPolygonF& run, bool smooth, double scale, std::vector
     for (int i = 1; i < n; ++i) lines.emplace_back(run[i - 1] * scale, run[i] * scale);
     return;
   }
+  const auto length = [](QPointF v) { return std::sqrt(v.x() * v.x() + v.y() * v.y()); };
   for (int i = 0; i + 1 < n; ++i) {
     const QPointF p0 = run[std::max(0, i - 1)] * scale;
     const QPointF p1 = run[i] * scale;
@@ -146,8 +140,8 @@ void deviceSegments(const QPolygonF& run, bool smooth, double scale, std::vector
     const QPointF p3 = run[std::min(n - 1, i + 2)] * scale;
     const QPointF c1 = p1 + (p2 - p0) / 6.0;
     const QPointF c2 = p2 - (p3 - p1) / 6.0;
-    const double deviation =
-        0.75 * std::max(distanceToLine(c1, p1, p2), distanceToLine(c2, p1, p2));
+    const double bend = std::max(length(p1 - 2.0 * c1 + c2), length(c1 - 2.0 * c2 + p2));
+    const double deviation = 0.75 * bend;
     int parts = 1;
     if (deviation > kFlatness)
       parts = std::min(kMaxSubdivisions, static_cast<int>(std::ceil(std::sqrt(deviation / kFlatness))));

@@ -61,8 +61,6 @@ QPointF pointPixel(const ChartPoint& point, const AxisMap& xMap, const AxisMap& 
 bool clipSegment(QPointF& a, QPointF& b, const QRectF& r);
 
 double distanceToSegment(QPointF p, QPointF a, QPointF b);
-// Distance of p from the infinite line through a and b (from a, when they coincide).
-double distanceToLine(QPointF p, QPointF a, QPointF b);
 
 // A wide frame around the plot: segments are cut to it, so that coordinates
 // from a deep zoom stay small, while the cut lies far outside the clip.

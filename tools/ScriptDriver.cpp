@@ -178,8 +178,7 @@ void ScriptDriver::click(const std::vector<std::string>& words) {
     throw ScriptError("cannot click " + name);
   }
   if (name != "TrackBar2") point = QRectF(target->rect()).center();
-  // A disabled control takes no mouse input; Qt does not deliver it either.
-  if (!target->isEnabled()) return;
+  // Sent whether or not the control is enabled: a disabled one must refuse it.
   sendMouse(target, QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton);
   sendMouse(target, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,35 @@ TEST(NotificationTest, ChangesAskForARepaintAndLayoutChangesRenewTheLayout) {
       {"zoom", [](ChartModel& m, Series&) { m.zoomTo(m.currentBounds()); }, true, false, false},
       {"reset", [](ChartModel& m, Series&) { m.UndoZoom(); }, true, false, false},
       {"pan", [](ChartModel& m, Series&) { m.panBy({{1, 1, 1, 1}}); }, true, true, false},
+      {"marker style",
+       [](ChartModel&, Series& s) {
+         MarkerStyle marker = s.marker();
+         marker.visible = true;
+         s.setMarker(marker);
+       },
+       true, false, true},
+      {"same marker style", [](ChartModel&, Series& s) { s.setMarker(s.marker()); }, false, false,
+       false},
+      {"line style", [](ChartModel&, Series& s) { s.setLine({true, true, 2}); }, true, false, true},
+      {"marks style", [](ChartModel&, Series& s) { s.setMarks(MarksStyle{true}); }, true, false,
+       true},
+      {"legend row", [](ChartModel&, Series& s) { s.setShowInLegend(false); }, true, true, true},
+      {"axis style",
+       [](ChartModel& m, Series&) {
+         AxisStyle style = m.LeftAxis().style();
+         style.increment = 5.0;
+         m.LeftAxis().setStyle(style);
+       },
+       true, true, false},
+      {"chart style",
+       [](ChartModel& m, Series&) {
+         ChartStyle style = m.style();
+         style.legendMinWidth = 207.0;
+         m.setStyle(style);
+       },
+       true, true, false},
+      {"same chart style", [](ChartModel& m, Series&) { m.setStyle(m.style()); }, false, false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -237,7 +267,121 @@ TEST(NotificationTest, ClearingAnEmptySeriesChangesNothing) {
   EXPECT_EQ(series.revision(), before);
 }
 
+// A series refilled between two looks at its revision counts as changed only
+// when the points it ends with differ from those it had.
+TEST(NotificationTest, ARefillWithTheSamePointsKeepsTheRevision) {
+  struct Case {
+    const char* what;
+    std::function<void(Series&)> refill;
+    bool changed;
+  };
+  const Case cases[] = {
+      {"same points",
+       [](Series& s) {
+         s.add(0, 1, "1");
+         s.add(1, 2, "2");
+       },
+       false},
+      {"one fewer", [](Series& s) { s.add(0, 1, "1"); }, true},
+      {"one more",
+       [](Series& s) {
+         s.add(0, 1, "1");
+         s.add(1, 2, "2");
+         s.add(2, 3);
+       },
+       true},
+      {"another value",
+       [](Series& s) {
+         s.add(0, 1, "1");
+         s.add(1, 2.5, "2");
+       },
+       true},
+      {"another label",
+       [](Series& s) {
+         s.add(0, 1, "1");
+         s.add(1, 2, "two");
+       },
+       true},
+      {"a null point instead",
+       [](Series& s) {
+         s.add(0, 1, "1");
+         s.addNull();
+       },
+       true},
+      {"nothing", [](Series&) {}, true},
+      {"cleared twice, then the same",
+       [](Series& s) {
+         s.add(0, 1, "1");
+         s.clear();
+         s.add(0, 1, "1");
+         s.add(1, 2, "2");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChartModel model;
+    Series& series = model.addSeries("Series7", "SplineFast", SeriesKind::Curve, AxisId::Bottom,
+                                     0xFF0000FF);
+    series.add(0, 1, "1");
+    series.add(1, 2, "2");
+    const std::uint64_t before = series.revision();
+    int repaints = 0;
+    model.onChanged = [&] { ++repaints; };
+    series.clear();
+    c.refill(series);
+    EXPECT_GT(repaints, 0) << "every refill asks for a paint";
+    EXPECT_EQ(series.revision() != before, c.changed);
+    EXPECT_LE(series.revision(), model.revision());
+    // Settled: a later change still takes a revision above every earlier one.
+    const std::uint64_t settled = series.revision();
+    series.setTransparency(40);
+    EXPECT_GT(series.revision(), settled);
+  }
+}
+
 // --- Series -------------------------------------------------------------------
+
+TEST(SeriesPointTest, APointTheSeriesDoesNotHoldIsNamedInTheMessage) {
+  ChartModel model;
+  Series& series = model.addSeries("Series3", "Normalised Fast", SeriesKind::Line,
+                                   AxisId::Bottom, 0xFF0000FF);
+  for (int i = 0; i < 5; ++i) series.add(i, i);
+  struct Case {
+    int index;
+    const char* message;
+  } cases[] = {
+      {5, "Series3 has no point 5: it holds 5 points"},
+      {-1, "Series3 has no point -1: it holds 5 points"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    try {
+      (void)series.yValue(c.index);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::out_of_range& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+  series.clear();
+  series.add(0, 0);
+  EXPECT_THROW(
+      {
+        try {
+          (void)series.point(1);
+        } catch (const std::out_of_range& error) {
+          EXPECT_STREQ(error.what(), "Series3 has no point 1: it holds 1 point");
+          throw;
+        }
+      },
+      std::out_of_range);
+  try {
+    (void)model.series(1);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::out_of_range& error) {
+    EXPECT_STREQ(error.what(), "The chart has no series 1: it holds 1");
+  }
+}
 
 class SeriesTest : public testing::Test {
  protected:

@@ -1,36 +1,23 @@
-// The two built-in gait curves as the loader stores them: each value is the
-// single-precision number nearest to its decimal text. 1-based like the
-// program's arrays; index 0 is unused.
+// The two built-in gait curves as the program's arrays hold them: 1-based,
+// index 0 unused, each value the single-precision number nearest to its
+// published text.
 #pragma once
+
+#include <vector>
+
+#include "tests/common/GaitCurveTexts.h"
 
 namespace velmora::normalise::testdata {
 
-inline constexpr float kFastSamples[54] = {
-    0.0f,  // index 0 unused
-    0.48021f, -1.21371f, -2.15335f, -1.9915f, -1.08594f, 0.20038f,
-    1.65371f, 3.08145f, 4.3652f, 5.4661f, 6.33667f, 6.94146f,
-    7.30064f, 7.49473f, 7.60128f, 7.6727f, 7.76887f, 7.95192f,
-    8.23826f, 8.59185f, 8.96072f, 9.31603f, 9.66974f, 10.05298f,
-    10.4612f, 10.80677f, 10.9075f, 10.473f, 9.08091f, 6.24036f,
-    1.78905f, -3.42863f, -7.84702f, -10.45369f, -10.9528f, -9.56891f,
-    -7.01848f, -3.97065f, -0.90543f, 1.81558f, 4.04272f, 5.78128f,
-    6.99156f, 7.53065f, 7.28754f, 6.38136f, 5.21062f, 4.18017f,
-    3.44199f, 3.00138f, 2.77428f, 2.47182f, 1.69689f,
-};
+inline std::vector<float> oneBased(const std::vector<float>& samples) {
+  std::vector<float> values{0.0f};
+  values.insert(values.end(), samples.begin(), samples.end());
+  return values;
+}
 
-inline constexpr float kSlowSamples[62] = {
-    0.0f,  // index 0 unused
-    0.8777f, -0.15697f, -1.07246f, -1.31376f, -0.93175f, -0.22701f,
-    0.58554f, 1.41167f, 2.2714f, 3.20854f, 4.19641f, 5.13948f,
-    5.9627f, 6.66095f, 7.24547f, 7.71038f, 8.06478f, 8.34434f,
-    8.58458f, 8.81301f, 9.04806f, 9.29331f, 9.53992f, 9.77341f,
-    9.98548f, 10.18202f, 10.38304f, 10.61231f, 10.87639f, 11.14543f,
-    11.35128f, 11.40073f, 11.19474f, 10.61652f, 9.49095f, 7.54685f,
-    4.47129f, 0.29093f, -4.20568f, -7.81171f, -9.75319f, -9.82435f,
-    -8.28487f, -5.89309f, -3.30983f, -0.75094f, 1.70583f, 3.90187f,
-    5.65823f, 6.87068f, 7.48253f, 7.41054f, 6.60693f, 5.24533f,
-    3.75992f, 2.62222f, 2.05329f, 1.9975f, 2.26549f, 2.54321f,
-    2.40774f,
-};
+inline const std::vector<float> kFastSampleStore = oneBased(velmora::testdata::fastSampleValues());
+inline const std::vector<float> kSlowSampleStore = oneBased(velmora::testdata::slowSampleValues());
+inline const float* const kFastSamples = kFastSampleStore.data();
+inline const float* const kSlowSamples = kSlowSampleStore.data();
 
 }  // namespace velmora::normalise::testdata

@@ -11,7 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "Reference.h"
+#include "tests/common/Reference.h"
 #include "Shrink.h"
 
 namespace reliability {

@@ -1,7 +1,7 @@
 // Legend clicks, "Point #", "Connect" and the gait-cycle mode.
 #include <string>
 
-#include "Reference.h"
+#include "tests/common/Reference.h"
 #include "WindowFixture.h"
 
 using nlohmann::json;
@@ -46,29 +46,31 @@ TEST_F(WindowTest, PointNumbersFollowTheirRawCurves) {
   EXPECT_TRUE(active("Series10"));
 }
 
-TEST_F(WindowTest, LegendClickReappliesTheCompanionRuleToBothCurves) {
-  struct Case {
-    const char* method;
-    int row;
-    Visibility after;
-  } cases[] = {
-      {"linear", 2, {false, true, false, false}},
-      {"linear", 3, {true, false, false, false}},
-      {"spline", 2, {false, false, false, true}},
-      {"spline", 3, {false, false, true, false}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.method) + " row " + std::to_string(c.row));
-    TearDown();
-    SetUp();
-    if (std::string(c.method) == "spline") run("click Switch1");
-    run("set TrackBar2 12\nlegend " + std::to_string(c.row));
-    expectCompanions(dump()["series"], c.after);
-    run("legend " + std::to_string(c.row));
-    const bool linear = std::string(c.method) == "linear";
-    expectCompanions(dump()["series"], {linear, linear, !linear, !linear});
-  }
+struct LegendCase {
+  const char* method;
+  int row;
+  Visibility after;
+};
+
+void PrintTo(const LegendCase& c, std::ostream* os) { *os << c.method << " row " << c.row; }
+
+class LegendCompanionTest : public WindowTest, public ::testing::WithParamInterface<LegendCase> {};
+
+TEST_P(LegendCompanionTest, LegendClickReappliesTheCompanionRuleToBothCurves) {
+  const LegendCase& c = GetParam();
+  const bool linear = std::string(c.method) == "linear";
+  if (!linear) run("click Switch1");
+  run("set TrackBar2 12\nlegend " + std::to_string(c.row));
+  expectCompanions(dump()["series"], c.after);
+  run("legend " + std::to_string(c.row));
+  expectCompanions(dump()["series"], {linear, linear, !linear, !linear});
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, LegendCompanionTest,
+                         ::testing::Values(LegendCase{"linear", 2, {false, true, false, false}},
+                                           LegendCase{"linear", 3, {true, false, false, false}},
+                                           LegendCase{"spline", 2, {false, false, false, true}},
+                                           LegendCase{"spline", 3, {false, false, true, false}}));
 
 TEST_F(WindowTest, LegendClickBeforeAnyResamplingLeavesTheCompanionsAlone) {
   run("legend 2");
@@ -145,41 +147,43 @@ TEST_F(WindowTest, CycleModeWithAHundredPoints) {
   EXPECT_EQ(points[99]["x"].get<double>(), 100.0);
 }
 
-TEST_F(WindowTest, LeavingCycleModeRestoresSampleMode) {
-  for (const char* method : {"linear", "spline"}) {
-    SCOPED_TRACE(method);
-    TearDown();
-    SetUp();
-    const bool spline = std::string(method) == "spline";
-    if (spline) run("click Switch1");
-    run("set TrackBar2 20\nset TrackBar1 100");
-    const json before = dump();
-    run("set CheckBox1 1\nset CheckBox1 0");
-    const json after = dump();
-    for (const char* name : {"Series1", "Series2", "Series3", "Series4", "Series7", "Series8"}) {
-      SCOPED_TRACE(name);
-      ASSERT_EQ(after["series"][name]["points"].size(), before["series"][name]["points"].size());
-      for (std::size_t i = 0; i < before["series"][name]["points"].size(); ++i) {
-        EXPECT_EQ(after["series"][name]["points"][i]["x"], before["series"][name]["points"][i]["x"]);
-        EXPECT_EQ(after["series"][name]["points"][i]["y"], before["series"][name]["points"][i]["y"]);
-        EXPECT_EQ(after["series"][name]["points"][i]["null"], before["series"][name]["points"][i]["null"]);
-      }
+class ModeRoundTripTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ModeRoundTripTest, LeavingCycleModeRestoresSampleMode) {
+  const bool spline = GetParam();
+  if (spline) run("click Switch1");
+  run("set TrackBar2 20\nset TrackBar1 100");
+  const json before = dump();
+  run("set CheckBox1 1\nset CheckBox1 0");
+  const json after = dump();
+  for (const char* name : {"Series1", "Series2", "Series3", "Series4", "Series7", "Series8"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(after["series"][name]["points"].size(), before["series"][name]["points"].size());
+    for (std::size_t i = 0; i < before["series"][name]["points"].size(); ++i) {
+      EXPECT_EQ(after["series"][name]["points"][i]["x"], before["series"][name]["points"][i]["x"]);
+      EXPECT_EQ(after["series"][name]["points"][i]["y"], before["series"][name]["points"][i]["y"]);
+      EXPECT_EQ(after["series"][name]["points"][i]["null"], before["series"][name]["points"][i]["null"]);
     }
-    EXPECT_EQ(after["fastNorm"], before["fastNorm"]);
-    EXPECT_EQ(after["slowNorm"], before["slowNorm"]);
-    EXPECT_EQ(after["axes"]["bottom"]["max"], 52.0);
-    EXPECT_EQ(after["axes"]["top"]["min"], 5.0);
-    EXPECT_EQ(after["axes"]["top"]["max"], 65.0);
-    EXPECT_EQ(after["axes"]["top"]["labelColor"], "FF000000");
-    EXPECT_EQ(after["axes"]["bottom"]["title"], "Samples");
-    expectCompanions(after["series"], {!spline, !spline, spline, spline});
-    // The linear curves are rebuilt from the samples, without null points.
-    EXPECT_EQ(after["series"]["Series5"]["points"].size(), 53u);
-    EXPECT_EQ(after["series"]["Series6"]["points"].size(), 61u);
-    EXPECT_EQ(after["series"]["Series6"]["points"][0]["x"], 5.0);
-    for (const char* control : kPanel) EXPECT_TRUE(after["controls"][control]["enabled"].get<bool>());
   }
+  EXPECT_EQ(after["fastNorm"], before["fastNorm"]);
+  EXPECT_EQ(after["slowNorm"], before["slowNorm"]);
+  EXPECT_EQ(after["axes"]["bottom"]["max"], 52.0);
+  EXPECT_EQ(after["axes"]["top"]["min"], 5.0);
+  EXPECT_EQ(after["axes"]["top"]["max"], 65.0);
+  EXPECT_EQ(after["axes"]["top"]["labelColor"], "FF000000");
+  EXPECT_EQ(after["axes"]["bottom"]["title"], "Samples");
+  expectCompanions(after["series"], {!spline, !spline, spline, spline});
+  // The linear curves are rebuilt from the samples, without null points.
+  EXPECT_EQ(after["series"]["Series5"]["points"].size(), 53u);
+  EXPECT_EQ(after["series"]["Series6"]["points"].size(), 61u);
+  EXPECT_EQ(after["series"]["Series6"]["points"][0]["x"], 5.0);
+  for (const char* control : kPanel) EXPECT_TRUE(after["controls"][control]["enabled"].get<bool>());
 }
+
+INSTANTIATE_TEST_SUITE_P(Methods, ModeRoundTripTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Spline" : "Linear";
+                         });
 
 TEST_F(WindowTest, CycleModeBeforeAnyResampling) {
   run("set CheckBox1 1");
@@ -194,31 +198,36 @@ TEST_F(WindowTest, CycleModeBeforeAnyResampling) {
   expectCompanions(series, {false, false, false, false});
 }
 
-TEST_F(WindowTest, ModeChangeTableOfCompanionsWithAHiddenNormalisedSeries) {
-  struct Case {
-    bool spline;
-    Visibility inCycle;   // with "Normalised Slow" hidden in the legend
-    Visibility back;
-  } cases[] = {
-      {false, {true, false, false, false}, {true, false, false, false}},
-      {true, {false, false, true, false}, {false, false, true, false}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.spline ? "spline" : "linear");
-    TearDown();
-    SetUp();
-    if (c.spline) run("click Switch1");
-    run("set TrackBar2 9\nlegend 3\nset CheckBox1 1");
-    json series = dump()["series"];
-    expectCompanions(series, c.inCycle);
-    EXPECT_FALSE(series["Series4"]["active"].get<bool>());
-    run("set CheckBox1 0");
-    series = dump()["series"];
-    expectCompanions(series, c.back);
-    EXPECT_FALSE(series["Series4"]["active"].get<bool>());
-    EXPECT_TRUE(series["Series3"]["active"].get<bool>());
-  }
+struct HiddenSlowCase {
+  bool spline;
+  Visibility inCycle;  // with "Normalised Slow" hidden in the legend
+  Visibility back;
+};
+
+void PrintTo(const HiddenSlowCase& c, std::ostream* os) { *os << (c.spline ? "spline" : "linear"); }
+
+class HiddenSlowModeTest : public WindowTest,
+                           public ::testing::WithParamInterface<HiddenSlowCase> {};
+
+TEST_P(HiddenSlowModeTest, ModeChangesKeepTheCompanionsOfAHiddenNormalisedSeriesHidden) {
+  const HiddenSlowCase& c = GetParam();
+  if (c.spline) run("click Switch1");
+  run("set TrackBar2 9\nlegend 3\nset CheckBox1 1");
+  json series = dump()["series"];
+  expectCompanions(series, c.inCycle);
+  EXPECT_FALSE(series["Series4"]["active"].get<bool>());
+  run("set CheckBox1 0");
+  series = dump()["series"];
+  expectCompanions(series, c.back);
+  EXPECT_FALSE(series["Series4"]["active"].get<bool>());
+  EXPECT_TRUE(series["Series3"]["active"].get<bool>());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, HiddenSlowModeTest,
+    ::testing::Values(
+        HiddenSlowCase{false, {true, false, false, false}, {true, false, false, false}},
+        HiddenSlowCase{true, {false, false, true, false}, {false, false, true, false}}));
 
 TEST_F(WindowTest, ModeChangeUnchecksPointNumbers) {
   // Into cycle mode, then back; "Point #" is disabled in cycle mode, so it is

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "Reference.h"
+#include "tests/common/Reference.h"
 #include "WindowFixture.h"
 
 using nlohmann::json;
@@ -164,12 +164,21 @@ TEST_F(WindowTest, PointCountIsTheWholePartOfTheSliderValue) {
 
 TEST_F(WindowTest, ClickOnTheThumbResamplesWithoutTouchingTheLabel) {
   run("set TrackBar2 20");
+  // Spoil what the last resampling left, so that only a new one mends it.
   form().Label5->setText(QStringLiteral("stale"));
+  form().Series3->clear();
+  form().Series4->clear();
+  velmora::ui::fastNorm[0] = velmora::ui::slowNorm[19] = -99.0f;
   run("click TrackBar2");
   const json state = dump();
   EXPECT_EQ(state["controls"]["TrackBar2"]["value"], 20.0);
   EXPECT_EQ(state["controls"]["Label5"]["text"], "stale");
-  EXPECT_EQ(state["series"]["Series3"]["points"].size(), 20u);
+  expectPoints(state["series"]["Series3"]["points"], 0,
+               reference::linear(reference::fastSamples(), 20, 0.0));
+  expectPoints(state["series"]["Series4"]["points"], 5,
+               reference::linear(reference::slowSamples(), 20, 5.0));
+  expectArray(state["fastNorm"], reference::linear(reference::fastSamples(), 20, 0.0));
+  expectArray(state["slowNorm"], reference::linear(reference::slowSamples(), 20, 5.0));
 }
 
 TEST_F(WindowTest, FewerPointsLeaveTheTailOfTheArraysAlone) {

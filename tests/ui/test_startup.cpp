@@ -1,7 +1,7 @@
 // What the window first shows, right after start-up.
 #include <string>
 
-#include "Reference.h"
+#include "tests/common/Reference.h"
 #include "WindowFixture.h"
 
 using nlohmann::json;

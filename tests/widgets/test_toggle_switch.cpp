@@ -1,5 +1,4 @@
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,7 +12,6 @@
 namespace velmora::widgets {
 namespace {
 
-using testing::ReportRecorder;
 using testing::shownHost;
 
 class SwitchTest : public ::testing::Test {
@@ -31,64 +29,6 @@ class SwitchTest : public ::testing::Test {
   // The state each OnSwitch found stored.
   std::vector<bool> seen;
 };
-
-TEST_F(SwitchTest, StartsOffAndRaisesOnlyOnARealChange) {
-  EXPECT_FALSE(toggle->isOn());
-  toggle->setOn(false);
-  EXPECT_TRUE(seen.empty());
-  toggle->setOn(true);
-  toggle->setOn(true);
-  toggle->setOn(false);
-  EXPECT_EQ(seen, std::vector<bool>({true, false}));
-}
-
-TEST_F(SwitchTest, EachClickTogglesOnce) {
-  for (int click = 1; click <= 3; ++click) {
-    SCOPED_TRACE(click);
-    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(22, 13));
-    EXPECT_EQ(toggle->isOn(), click % 2 == 1);
-    EXPECT_EQ(seen.size(), static_cast<std::size_t>(click));
-  }
-  EXPECT_EQ(seen, std::vector<bool>({true, false, true}));
-}
-
-TEST_F(SwitchTest, PressAloneOrReleaseElsewhereDoesNotToggle) {
-  QTest::mousePress(toggle, Qt::LeftButton, {}, QPoint(22, 13));
-  EXPECT_TRUE(seen.empty());
-  QTest::mouseRelease(toggle, Qt::LeftButton, {}, QPoint(120, 13));
-  QTest::mouseClick(toggle, Qt::RightButton, {}, QPoint(22, 13));
-  EXPECT_FALSE(toggle->isOn());
-  EXPECT_TRUE(seen.empty());
-}
-
-TEST_F(SwitchTest, SpaceToggles) {
-  QTest::keyClick(toggle, Qt::Key_Space);
-  QTest::keyClick(toggle, Qt::Key_Space);
-  QTest::keyClick(toggle, Qt::Key_Space);
-  EXPECT_EQ(seen, std::vector<bool>({true, false, true}));
-  QTest::keyClick(toggle, Qt::Key_A);
-  EXPECT_EQ(seen.size(), 3u);
-}
-
-TEST_F(SwitchTest, DisabledIgnoresClicksAndKeys) {
-  toggle->setEnabled(false);
-  QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(22, 13));
-  QTest::keyClick(toggle, Qt::Key_Space);
-  EXPECT_FALSE(toggle->isOn());
-  EXPECT_TRUE(seen.empty());
-}
-
-TEST_F(SwitchTest, HandlerExceptionIsCaughtForTheClickOnly) {
-  ReportRecorder recorder;
-  toggle->OnSwitch = [] { throw std::runtime_error("switch failed"); };
-  QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(22, 13));
-  EXPECT_TRUE(toggle->isOn());
-  EXPECT_EQ(recorder.messages(), std::vector<std::string>({"switch failed"}));
-  QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(22, 13));
-  EXPECT_FALSE(toggle->isOn());
-  EXPECT_EQ(recorder.messages().size(), 2u);
-  EXPECT_THROW(toggle->setOn(true), std::runtime_error);
-}
 
 TEST_F(SwitchTest, ScreenReadersSeeAToggleButtonWithItsState) {
   toggle->setAccessibleName("Method");

@@ -1,44 +1,14 @@
-#include "Reference.h"
+#include "tests/common/Reference.h"
 
 #include <cstdlib>
 
+#include "tests/common/GaitCurveTexts.h"
+
 namespace reference {
-namespace {
 
-std::vector<float> parse(std::initializer_list<const char*> texts) {
-  std::vector<float> values;
-  for (const char* text : texts) values.push_back(static_cast<float>(std::strtod(text, nullptr)));
-  return values;
-}
+const std::vector<float>& fastSamples() { return velmora::testdata::fastSampleValues(); }
 
-}  // namespace
-
-const std::vector<float>& fastSamples() {
-  static const std::vector<float> values = parse(
-      {"0.48021",  "-1.21371", "-2.15335", "-1.9915",   "-1.08594", "0.20038",  "1.65371",
-       "3.08145",  "4.3652",   "5.4661",   "6.33667",   "6.94146",  "7.30064",  "7.49473",
-       "7.60128",  "7.6727",   "7.76887",  "7.95192",   "8.23826",  "8.59185",  "8.96072",
-       "9.31603",  "9.66974",  "10.05298", "10.4612",   "10.80677", "10.9075",  "10.473",
-       "9.08091",  "6.24036",  "1.78905",  "-3.42863",  "-7.84702", "-10.45369", "-10.9528",
-       "-9.56891", "-7.01848", "-3.97065", "-0.90543",  "1.81558",  "4.04272",  "5.78128",
-       "6.99156",  "7.53065",  "7.28754",  "6.38136",   "5.21062",  "4.18017",  "3.44199",
-       "3.00138",  "2.77428",  "2.47182",  "1.69689"});
-  return values;
-}
-
-const std::vector<float>& slowSamples() {
-  static const std::vector<float> values = parse(
-      {"0.8777",   "-0.15697", "-1.07246", "-1.31376", "-0.93175", "-0.22701", "0.58554",
-       "1.41167",  "2.2714",   "3.20854",  "4.19641",  "5.13948",  "5.9627",   "6.66095",
-       "7.24547",  "7.71038",  "8.06478",  "8.34434",  "8.58458",  "8.81301",  "9.04806",
-       "9.29331",  "9.53992",  "9.77341",  "9.98548",  "10.18202", "10.38304", "10.61231",
-       "10.87639", "11.14543", "11.35128", "11.40073", "11.19474", "10.61652", "9.49095",
-       "7.54685",  "4.47129",  "0.29093",  "-4.20568", "-7.81171", "-9.75319", "-9.82435",
-       "-8.28487", "-5.89309", "-3.30983", "-0.75094", "1.70583",  "3.90187",  "5.65823",
-       "6.87068",  "7.48253",  "7.41054",  "6.60693",  "5.24533",  "3.75992",  "2.62222",
-       "2.05329",  "1.9975",   "2.26549",  "2.54321",  "2.40774"});
-  return values;
-}
+const std::vector<float>& slowSamples() { return velmora::testdata::slowSampleValues(); }
 
 std::vector<float> splineTable(const std::vector<float>& samples, int span) {
   const int n = static_cast<int>(samples.size());
