@@ -18,10 +18,6 @@ using chart::Argb;
 using chart::AxisId;
 using chart::SeriesKind;
 
-constexpr Argb kBlue = 0xFF0000FF;
-constexpr Argb kGreen = 0xFF008000;
-constexpr Argb kBlack = 0xFF000000;
-
 // The panel's column below the legend, and the logo's corner.
 constexpr double kPanelColumnWidth = 207.0;
 constexpr double kLogoMargin = 43.0;

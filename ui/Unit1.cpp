@@ -33,10 +33,6 @@ using chart::Argb;
 using chart::kSeriesColour;
 using normalise::GaitCurve;
 
-constexpr Argb kBlue = 0xFF0000FF;
-constexpr Argb kGreen = 0xFF008000;
-constexpr Argb kBlack = 0xFF000000;
-
 const char* const kHint =
     "To zoom an area: drag a rectangle down+right.\n"
     "To pan: drag with right button.\n"

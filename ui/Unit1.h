@@ -25,6 +25,11 @@ using normalise::kSlowGait;
 // The most points a resampling gives.
 inline constexpr int kMaxPoints = 100;
 
+// The fast curve's colour, the slow curve's, and the text's.
+inline constexpr chart::Argb kBlue = 0xFF0000FF;
+inline constexpr chart::Argb kGreen = 0xFF008000;
+inline constexpr chart::Argb kBlack = 0xFF000000;
+
 // State that lives beside the window for the whole run. Sample, knot and
 // second-derivative arrays are indexed from 1, like the samples; index 0 is
 // unused. Everything is zero until start-up fills it.
