@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <QFont>
+#include <QIcon>
 #include <QGuiApplication>
 
 #include "guard/EventGuard.h"
@@ -18,8 +19,14 @@ void prepareApplication() {
 VelmoraApplication::VelmoraApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("velmora"));
   setApplicationDisplayName(QStringLiteral("Velmora"));
-  setApplicationVersion(QStringLiteral("1.0.0"));
-  setDesktopFileName(QStringLiteral("velmora"));
+  setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+  // The desktop entry, the metainfo and the icons carry this id, so the
+  // desktop can tie the running window to them.
+  setDesktopFileName(QStringLiteral(VELMORA_APP_ID));
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128, 256, 512})
+    icon.addFile(QStringLiteral(":/icons/" VELMORA_APP_ID "-%1.png").arg(size), QSize(size, size));
+  setWindowIcon(icon);
   // The fonts the chart is drawn with ship with the program's dependencies,
   // so text measures and renders the same everywhere.
   QFont font(QStringLiteral("DejaVu Sans"));

@@ -95,7 +95,7 @@ void ChartInput::finishZoomDrag(QPointF position) {
   const double dy = position.y() - pressPoint_.y();
   if (std::abs(dx) <= kMinimumDrag || std::abs(dy) <= kMinimumDrag) return;
   if (dx < 0) {
-    model_.UndoZoom();
+    resetView();
     return;
   }
 
@@ -145,6 +145,27 @@ void ChartInput::wheelStep(int direction, QPointF /*position*/) {
     bounds[index(id)] = AxisBounds{low + step, high - step};
   }
   model_.zoomTo(bounds);
+}
+
+void ChartInput::resetView() { model_.UndoZoom(); }
+
+QPointF ChartInput::plotCentre() const {
+  return layout_ ? layout_->plot.center() : QPointF();
+}
+
+void ChartInput::pressLegendRow(int row) {
+  if (!layout_ || state_ != State::Idle) return;
+  if (row < 0 || row >= static_cast<int>(layout_->legendRows.size())) return;
+  const QPointF centre = layout_->legendRows[static_cast<std::size_t>(row)].row.center();
+  press(centre, MouseButton::Left, ShiftState{});
+  release(centre, MouseButton::Left);
+}
+
+void ChartInput::panStep(double dx, double dy) {
+  if (!layout_ || state_ != State::Idle) return;
+  const QPointF from = plotCentre();
+  press(from, MouseButton::Right, ShiftState{});
+  release(from + QPointF(dx, dy), MouseButton::Right);
 }
 
 void ChartInput::cancel() {

@@ -35,8 +35,18 @@ class ChartInput {
   // One wheel step: forward (> 0) narrows, backward (< 0) widens. Only the
   // sign counts; anywhere over the chart.
   void wheelStep(int direction, QPointF position);
-  // Ends any drag without effect (focus lost, window hidden).
+  // Ends any drag without effect (focus lost, window hidden, Escape).
   void cancel();
+
+  // The keyboard's ways into the same operations, each as the mouse does it.
+  // A press on legend row `row` at its centre, as a left click there.
+  void pressLegendRow(int row);
+  // A right-button drag of (dx, dy) pixels from the plot's centre.
+  void panStep(double dx, double dy);
+  // What a drag up and to the left does: the zoom reset.
+  void resetView();
+  // The plot's centre in the last layout.
+  QPointF plotCentre() const;
 
   // The zoom rectangle while a left-button drag is under way.
   std::optional<QRectF> zoomRectangle() const;

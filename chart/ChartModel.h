@@ -307,6 +307,10 @@ class ChartModel {
   Axis& BottomAxis() { return axis(AxisId::Bottom); }
   Axis& TopAxis() { return axis(AxisId::Top); }
   Axis& RightAxis() { return axis(AxisId::Right); }
+  const Axis& LeftAxis() const { return axis(AxisId::Left); }
+  const Axis& BottomAxis() const { return axis(AxisId::Bottom); }
+  const Axis& TopAxis() const { return axis(AxisId::Top); }
+  const Axis& RightAxis() const { return axis(AxisId::Right); }
 
   // Drawn when a shown series uses it, or when no series at all is shown.
   bool axisVisible(AxisId id) const;

@@ -25,6 +25,7 @@ constexpr Argb kLegendFrame = 0xFFA0A0A0;
 constexpr Argb kCheckBoxFrame = 0xFF707070;
 constexpr Argb kTextColour = 0xFF000000;
 constexpr Argb kZoomOutline = 0xFFC0C0C0;
+constexpr Argb kFocusFrame = 0xFF1A5FBA;
 constexpr int kMarksFontSize = 12;
 constexpr double kHoverWidth = 3.0;
 constexpr std::size_t kMaxGlyphs = 64;
@@ -176,6 +177,16 @@ void ChartPainter::paintTop(QPainter& painter, const ChartModel& model, const Ch
   if (overlay.hover) paintHover(painter, model, layout, *overlay.hover);
   paintLegend(painter, model, layout);
   paintTitle(painter, model, layout);
+  if (overlay.focusFrame) {
+    // Two pixels wide just inside the plot's frame, dark enough to stand
+    // out 5:1 against the chart's background and the plot's white.
+    const Crisp crisp(dpr_);
+    const QRectF& plot = layout.plot;
+    rects_.clear();
+    for (double inset : {1.0, 2.0})
+      outlineRects(crisp, plot.adjusted(inset, inset, -inset, -inset), rects_);
+    fillRects(painter, rects_, kFocusFrame);
+  }
   if (overlay.zoomRectangle) {
     const Crisp crisp(dpr_);
     rects_.clear();

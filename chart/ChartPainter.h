@@ -26,6 +26,8 @@ namespace velmora::chart {
 struct PaintOverlay {
   std::optional<QRectF> zoomRectangle;
   std::optional<SeriesHit> hover;
+  // The chart has the keyboard focus: a frame just inside the plot says so.
+  bool focusFrame = false;
 };
 
 class ChartPainter {
@@ -47,7 +49,8 @@ class ChartPainter {
   // clipped to the plot.
   void paintSeries(QPainter& painter, const Series& series, const AxisMap& xMap,
                    const AxisMap& yMap, const QRectF& plot);
-  // Everything above the series: hover, legend, title, zoom rectangle.
+  // Everything above the series: hover, legend, title, focus frame, zoom
+  // rectangle.
   void paintTop(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                 const PaintOverlay& overlay);
 

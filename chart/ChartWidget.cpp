@@ -1,11 +1,17 @@
 #include "chart/ChartWidget.h"
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
+#include <QAccessible>
 #include <QBackingStore>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QWheelEvent>
 
 #include "guard/EventGuard.h"
@@ -34,11 +40,26 @@ ShiftState toShift(Qt::KeyboardModifiers modifiers) {
 }  // namespace
 
 ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent), input_(model_) {
+  installChartAccessibility();
   // Every pixel is painted, so Qt need not clear the background first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
-  setFocusPolicy(Qt::ClickFocus);
-  setAccessibleName(QStringLiteral("Chart"));
+  // Tab reaches the chart; a press in the plot gives it the focus too.
+  setFocusPolicy(Qt::TabFocus);
+  // The view's three operations, wherever the focus is in the window.
+  const auto shortcut = [this](const QKeySequence& keys, std::function<void()> operation) {
+    auto* result = new QShortcut(keys, this, nullptr, nullptr, Qt::WindowShortcut);
+    connect(result, &QShortcut::activated, this, [operation] { runGuarded(operation); });
+  };
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+    shortcut(keys, [this] { input_.wheelStep(1, input_.plotCentre()); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus),
+           [this] { input_.wheelStep(-1, input_.plotCentre()); });
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_0), [this] {
+    input_.cancel();
+    input_.resetView();
+  });
   // update() is coalesced: the repaint comes after the running handler.
   model_.onChanged = [this] { requestPaint(); };
   input_.onRectangleChanged = [this] { update(); };
@@ -72,6 +93,37 @@ QImage::Format ChartWidget::deviceFormat() const {
   return QImage::Format_RGB32;
 }
 
+void ChartWidget::setDescriber(ChartDescriber describer) { describer_ = std::move(describer); }
+
+QString ChartWidget::description() const { return chartDescription(model_, describer_); }
+
+bool ChartWidget::showsFocusFrame() const {
+  return hasFocus() && (keyUsed_ || window()->testAttribute(Qt::WA_KeyboardFocusChange));
+}
+
+void ChartWidget::announceChanges() {
+  if (!QAccessible::isActive()) return;
+  const QString now = description();
+  if (now != announcedDescription_) {
+    announcedDescription_ = now;
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+  }
+  const std::vector<const Series*> rows = std::as_const(model_).legendSeries();
+  announcedRows_.resize(rows.size(), true);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i]->Active() == announcedRows_[i]) continue;
+    announcedRows_[i] = rows[i]->Active();
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(this);
+    if (QAccessibleInterface* row = chart ? chart->child(static_cast<int>(i)) : nullptr) {
+      QAccessible::State changed;
+      changed.checked = true;
+      QAccessibleStateChangeEvent event(row, changed);
+      QAccessible::updateAccessibility(&event);
+    }
+  }
+}
+
 void ChartWidget::requestPaint() {
   if (paintRequested_) return;
   paintRequested_ = true;
@@ -91,6 +143,8 @@ void ChartWidget::paintEvent(QPaintEvent*) {
     PaintOverlay overlay;
     overlay.zoomRectangle = input_.zoomRectangle();
     overlay.hover = hover_;
+    overlay.focusFrame = showsFocusFrame();
+    focusFrameDrawn_ = overlay.focusFrame;
     {
       QPainter painter(this);
       cache_.paint(painter, model_, layout, overlay, deviceFormat());
@@ -106,6 +160,7 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   });
   // After the painter has ended: the handler may move child controls.
   if (painted) runGuarded([&] { model_.raiseAfterDraw(); });
+  if (painted) runGuarded([&] { announceChanges(); });
 }
 
 void ChartWidget::updateHover(std::optional<QPointF> position) {
@@ -123,6 +178,7 @@ void ChartWidget::mousePressEvent(QMouseEvent* event) {
   if (!button) return;
   const QPointF position = event->position();
   const ShiftState shift = toShift(event->modifiers());
+  if (layout_ && layout_->plotArea().contains(position)) setFocus(Qt::MouseFocusReason);
   runGuarded([&] {
     input_.press(position, *button, shift);
     updateHover(position);
@@ -156,12 +212,89 @@ void ChartWidget::wheelEvent(QWheelEvent* event) {
   runGuarded([&] { input_.wheelStep(amount > 0 ? 1 : -1, position); });
 }
 
+void ChartWidget::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  // Keys a focused control on the chart let pass are not the chart's; nor
+  // are Ctrl, Alt and Meta combinations, which belong to the shortcuts.
+  if (!hasFocus() || (modifiers & ~Qt::ShiftModifier)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const QSizeF step = layout_ ? layout_->plot.size() / 10.0 : QSizeF();
+  std::function<void()> operation;
+  switch (event->key()) {
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+    case Qt::Key_4: {
+      const int row = event->key() - Qt::Key_1;
+      operation = [this, row] { input_.pressLegendRow(row); };
+      break;
+    }
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      operation = [this] { input_.wheelStep(1, input_.plotCentre()); };
+      break;
+    case Qt::Key_Minus:
+      operation = [this] { input_.wheelStep(-1, input_.plotCentre()); };
+      break;
+    // The view follows the arrow: the curves move the other way, as under
+    // a drag of the pointer against it.
+    case Qt::Key_Left:
+      operation = [this, step] { input_.panStep(step.width(), 0.0); };
+      break;
+    case Qt::Key_Right:
+      operation = [this, step] { input_.panStep(-step.width(), 0.0); };
+      break;
+    case Qt::Key_Up:
+      operation = [this, step] { input_.panStep(0.0, step.height()); };
+      break;
+    case Qt::Key_Down:
+      operation = [this, step] { input_.panStep(0.0, -step.height()); };
+      break;
+    case Qt::Key_Home:
+      operation = [this] {
+        if (!input_.busy()) input_.resetView();
+      };
+      break;
+    case Qt::Key_Escape:
+      operation = [this] {
+        if (input_.busy())
+          input_.cancel();
+        else
+          input_.resetView();
+      };
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+  keyUsed_ = true;
+  focusFrameMayHaveChanged();
+  runGuarded([&] {
+    operation();
+    updateHover(pointer_);
+  });
+}
+
+void ChartWidget::focusInEvent(QFocusEvent* event) {
+  focusFrameMayHaveChanged();
+  QWidget::focusInEvent(event);
+}
+
+void ChartWidget::focusFrameMayHaveChanged() {
+  if (showsFocusFrame() != focusFrameDrawn_) update();
+}
+
 void ChartWidget::leaveEvent(QEvent* event) {
   runGuarded([&] { updateHover(std::nullopt); });
   QWidget::leaveEvent(event);
 }
 
 void ChartWidget::focusOutEvent(QFocusEvent* event) {
+  keyUsed_ = false;
+  focusFrameMayHaveChanged();
   runGuarded([&] { input_.cancel(); });
   QWidget::focusOutEvent(event);
 }

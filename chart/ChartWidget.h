@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
 
+#include "chart/ChartAccessible.h"
 #include "chart/ChartInput.h"
 #include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
@@ -20,6 +22,8 @@
 namespace velmora::chart {
 
 class ChartWidget : public QWidget {
+  Q_OBJECT
+
  public:
   explicit ChartWidget(QWidget* parent = nullptr);
   ~ChartWidget() override;
@@ -27,6 +31,15 @@ class ChartWidget : public QWidget {
   ChartModel& model() { return model_; }
   const ChartModel& model() const { return model_; }
   ChartInput& input() { return input_; }
+
+  // What screen readers are told about the chart, in its owner's words.
+  const ChartDescriber& describer() const { return describer_; }
+  void setDescriber(ChartDescriber describer);
+  QString description() const;
+
+  // True while the chart shows that it has the keyboard focus: it has the
+  // focus, and the keyboard has been used to move it or on the chart.
+  bool showsFocusFrame() const;
 
   // The layout of the last paint; empty before the first one.
   const std::optional<ChartLayout>& lastLayout() const { return layout_; }
@@ -40,7 +53,13 @@ class ChartWidget : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  // On the focused chart: 1 to 4 press a legend row, + (or =) and - are
+  // wheel steps about the plot's centre, the arrow keys pan by a tenth of
+  // the plot, Home resets the view, and Escape cancels a drag or, with none
+  // under way, resets.
+  void keyPressEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
@@ -54,6 +73,10 @@ class ChartWidget : public QWidget {
   // The pixel format the window is finally drawn in.
   QImage::Format deviceFormat() const;
   void updateHover(std::optional<QPointF> position);
+  // Tells screen readers what a paint changed: the description, and the
+  // legend rows that were shown or hidden.
+  void announceChanges();
+  void focusFrameMayHaveChanged();
 
   ChartModel model_;
   ChartInput input_;
@@ -63,6 +86,11 @@ class ChartWidget : public QWidget {
   std::optional<QPointF> pointer_;
   std::optional<SeriesHit> hover_;
   bool paintRequested_ = false;  // update() called since the last paint
+  ChartDescriber describer_;
+  bool keyUsed_ = false;  // a key was handled since the chart took the focus
+  bool focusFrameDrawn_ = false;
+  QString announcedDescription_;
+  std::vector<bool> announcedRows_;  // the legend rows' shown states, as last told
 };
 
 }  // namespace velmora::chart

@@ -6,11 +6,14 @@
 #include <iterator>
 #include <sstream>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QKeySequence>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
 
 #include "guard/EventGuard.h"
@@ -123,6 +126,14 @@ void ScriptDriver::run(const std::string& line, std::ostream& out) {
   else if (command == "press") press(words);
   else if (command == "move") move(words);
   else if (command == "release") release(words);
+  else if (command == "key") key(words);
+  else if (command == "focus") focus(words);
+  else if (command == "act") act(words);
+  else if (command == "accessible") {
+    expectArguments(words, 0, 0, "accessible");
+    settle();
+    out << accessible().dump() << '\n';
+  }
   else if (command == "dump") {
     expectArguments(words, 0, 0, "dump");
     settle();
@@ -344,7 +355,130 @@ json ScriptDriver::dump() const {
            {{"title", form_.windowTitle().toStdString()},
             {"width", form_.width()},
             {"height", form_.height()}}},
+          {"focus", QApplication::focusWidget()
+                        ? json(QApplication::focusWidget()->objectName().toStdString())
+                        : json(nullptr)},
           {"errors", errors_}};
+}
+
+// A key by Qt's name, modifiers joined with "+": Tab, Backtab, Space, Left,
+// Plus, Minus, Escape, Home, F1, 1, L, Ctrl+0, Ctrl+Plus, Shift+Tab.
+QKeyCombination keyNamed(const std::string& text) {
+  Qt::KeyboardModifiers modifiers;
+  std::string rest = text;
+  for (;;) {
+    const std::size_t plus = rest.find('+');
+    if (plus == std::string::npos || plus + 1 == rest.size()) break;
+    const std::string modifier = rest.substr(0, plus);
+    if (modifier == "Ctrl") modifiers |= Qt::ControlModifier;
+    else if (modifier == "Shift") modifiers |= Qt::ShiftModifier;
+    else if (modifier == "Alt") modifiers |= Qt::AltModifier;
+    else if (modifier == "Meta") modifiers |= Qt::MetaModifier;
+    else throw ScriptError("not a modifier (Ctrl, Shift, Alt or Meta): " + modifier);
+    rest = rest.substr(plus + 1);
+  }
+  static const std::pair<const char*, Qt::Key> named[] = {
+      {"Plus", Qt::Key_Plus}, {"Minus", Qt::Key_Minus}, {"Equal", Qt::Key_Equal},
+      {"Backtab", Qt::Key_Backtab}, {"Escape", Qt::Key_Escape}};
+  for (const auto& [name, key] : named)
+    if (rest == name) return QKeyCombination(modifiers, key);
+  const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(rest));
+  if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown ||
+      sequence[0].keyboardModifiers() != Qt::NoModifier)
+    throw ScriptError("not a key: " + text);
+  return QKeyCombination(modifiers, sequence[0].key());
+}
+
+std::string roleName(QAccessible::Role role) {
+  switch (role) {
+    case QAccessible::Window: return "window";
+    case QAccessible::Client: return "client";
+    case QAccessible::Chart: return "chart";
+    case QAccessible::CheckBox: return "check box";
+    case QAccessible::Slider: return "slider";
+    case QAccessible::List: return "list";
+    case QAccessible::ListItem: return "list item";
+    case QAccessible::StaticText: return "label";
+    case QAccessible::Graphic: return "image";
+    case QAccessible::Button: return "button";
+    case QAccessible::Grouping: return "grouping";
+    default: return "role " + std::to_string(static_cast<int>(role));
+  }
+}
+
+json stateNames(const QAccessible::State& state) {
+  json names = json::array();
+  const std::pair<bool, const char*> flags[] = {
+      {static_cast<bool>(state.checkable), "checkable"}, {static_cast<bool>(state.checked), "checked"},
+      {static_cast<bool>(state.focusable), "focusable"}, {static_cast<bool>(state.focused), "focused"},
+      {static_cast<bool>(state.disabled), "disabled"},   {static_cast<bool>(state.invisible), "invisible"},
+      {static_cast<bool>(state.readOnly), "read only"}};
+  for (const auto& [set, name] : flags)
+    if (set) names.push_back(name);
+  return names;
+}
+
+json accessibleNode(QAccessibleInterface* node, const QAccessibleInterface* root) {
+  json entry = {{"role", roleName(node->role())},
+                {"name", node->text(QAccessible::Name).toStdString()},
+                {"description", node->text(QAccessible::Description).toStdString()},
+                {"value", node->text(QAccessible::Value).toStdString()},
+                {"states", stateNames(node->state())}};
+  json actions = json::array();
+  if (QAccessibleActionInterface* action = node->actionInterface())
+    for (const QString& name : action->actionNames()) actions.push_back(name.toStdString());
+  entry["actions"] = actions;
+  json relations = json::array();
+  for (const auto& [other, relation] : node->relations()) {
+    const char* kind = relation & QAccessible::Label       ? "labelled by"
+                       : relation & QAccessible::Labelled  ? "label for"
+                       : relation & QAccessible::Controller ? "controlled by"
+                       : relation & QAccessible::Controlled ? "controller for"
+                                                            : "other";
+    relations.push_back({{"relation", kind}, {"name", other->text(QAccessible::Name).toStdString()}});
+  }
+  entry["relations"] = relations;
+  json children = json::array();
+  for (int i = 0; i < node->childCount(); ++i)
+    if (QAccessibleInterface* child = node->child(i)) children.push_back(accessibleNode(child, root));
+  entry["children"] = children;
+  return entry;
+}
+
+json ScriptDriver::accessible() const {
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form_);
+  if (!window) return json::object();
+  return accessibleNode(window, window);
+}
+
+void ScriptDriver::key(const std::vector<std::string>& words) {
+  expectArguments(words, 1, 1, "key KEY");
+  const QKeyCombination combination = keyNamed(words[1]);
+  QWidget* target = QApplication::focusWidget();
+  if (!target) target = &form_;
+  QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+}
+
+void ScriptDriver::focus(const std::vector<std::string>& words) {
+  expectArguments(words, 1, 1, "focus NAME");
+  auto* target = form_.findChild<QWidget*>(QString::fromStdString(words[1]));
+  if (!target) throw ScriptError("no control named " + words[1]);
+  form_.activateWindow();
+  target->setFocus(Qt::OtherFocusReason);
+}
+
+void ScriptDriver::act(const std::vector<std::string>& words) {
+  expectArguments(words, 2, 2, "act PATH ACTION");
+  QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&form_);
+  std::istringstream path(words[1]);
+  for (std::string step; node && std::getline(path, step, '/');)
+    node = node->child(whole(step));
+  if (!node) throw ScriptError("no accessible node at " + words[1]);
+  QAccessibleActionInterface* actions = node->actionInterface();
+  const QString action = QString::fromStdString(words[2]);
+  if (!actions || !actions->actionNames().contains(action))
+    throw ScriptError("the node at " + words[1] + " has no action " + words[2]);
+  actions->doAction(action);
 }
 
 json ScriptDriver::tables() const {

@@ -31,6 +31,10 @@ class ScriptDriver {
 
   nlohmann::json dump() const;
   nlohmann::json tables() const;
+  // The window's accessibility tree as screen readers get it: for each
+  // node its role, name, description, value, states, actions, relations and
+  // children.
+  nlohmann::json accessible() const;
   const std::vector<std::string>& errors() const { return errors_; }
 
   // Lets every pending event run, paints included.
@@ -47,6 +51,9 @@ class ScriptDriver {
   void press(const std::vector<std::string>& words);
   void move(const std::vector<std::string>& words);
   void release(const std::vector<std::string>& words);
+  void key(const std::vector<std::string>& words);
+  void focus(const std::vector<std::string>& words);
+  void act(const std::vector<std::string>& words);
 
   ui::TForm1& form_;
   std::vector<std::string> errors_;

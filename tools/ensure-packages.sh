@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Velmora needs, only those that are missing.
-# Usage: tools/ensure-packages.sh [build|test|run|fuzz]...
+# Usage: tools/ensure-packages.sh [build|test|run|fuzz|package]...
 set -euo pipefail
 
 packages=(g++ make cmake pkg-config qt6-base-dev qt6-base-dev-tools nlohmann-json3-dev
@@ -11,6 +11,7 @@ for need in "$@"; do
     test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3) ;;
     run) packages+=(xvfb xauth x11-utils) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    package) packages+=(dpkg-dev file lintian desktop-file-utils appstream xvfb xauth x11-utils) ;;
     *) echo "ensure-packages: unknown need '$need'" >&2; exit 2 ;;
   esac
 done

@@ -2,6 +2,7 @@
 // control panel, built as the window is created. Binding the handlers comes
 // last, so that loading the layout runs none of them.
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -32,7 +33,6 @@ QFont pixelFont(int pixelSize) {
 
 TForm1::TForm1() {
   setWindowTitle(QStringLiteral("Velmora"));
-  setWindowIcon(QIcon(QStringLiteral(":/velmora.png")));
   // The client area at its stored place on the screen.
   setGeometry(360, 180, 1000, 600);
   createChart();
@@ -53,7 +53,6 @@ void TForm1::createChart() {
   Chart1 = new chart::ChartWidget(this);
   Chart1->setObjectName(QStringLiteral("Chart1"));
   Chart1->setGeometry(0, 0, 1000, 600);
-  Chart1->setAccessibleName(QStringLiteral("Gait curves chart"));
   chart::ChartStyle style;
   style.title = "Gait curves at fast and slow speed            ";
   style.titleFontSize = 18;
@@ -238,7 +237,9 @@ void TForm1::createPanel() {
   Switch1 = new widgets::ToggleSwitch(Chart1);
   Switch1->setObjectName(QStringLiteral("Switch1"));
   Switch1->setGeometry(853, 448, 44, 26);
-  Switch1->setAccessibleName(QStringLiteral("Method: Linear or Spline"));
+  // Checked reads as the spline method.
+  Switch1->setAccessibleName(QStringLiteral("Spline method"));
+  Switch1->setAccessibleDescription(QStringLiteral("off: linear, on: spline"));
   Label4 = label("Label4", QStringLiteral("Spline"), QRect(910, 450, 53, 20), 16);
   // Captions size themselves to their text, so no word is ever cut off.
   for (QLabel* caption : {Label1, Label2, Label3, Label4}) {
@@ -261,6 +262,16 @@ void TForm1::createPanel() {
   TrackBar4 = slider("TrackBar4", Qt::Vertical, QRect(6, 56, 19, 500), -50.0f, 50.0f, 0.0f);
   TrackBar3->setVisible(false);
   TrackBar4->setVisible(false);
+  TrackBar3->setAccessibleName(QStringLiteral("Horizontal pan"));
+  TrackBar4->setAccessibleName(QStringLiteral("Vertical pan"));
+  // The captions label their sliders, and the sliders read their values as
+  // the panel shows them: the point count, the stretch in whole percent.
+  Label1->setBuddy(TrackBar1);
+  Label2->setBuddy(TrackBar2);
+  TrackBar2->ValueText = [](float value) { return QString::number(static_cast<int>(value)); };
+  TrackBar1->ValueText = [](float value) {
+    return QStringLiteral("%1 %").arg(std::lround(static_cast<double>(value)));
+  };
 
   using widgets::AnchorBottom;
   using widgets::AnchorLeft;
@@ -278,19 +289,26 @@ void TForm1::createPanel() {
   anchors_->add(TrackBar4, AnchorTop | AnchorBottom);
 
   // Keyboard focus order through the panel; labels never take the focus.
-  Chart1->setFocusPolicy(Qt::NoFocus);
+  // The chart comes first; the panel's first control has the focus as the
+  // window opens.
+  QWidget::setTabOrder(Chart1, CheckBox1);
   QWidget::setTabOrder(CheckBox1, TrackBar1);
   QWidget::setTabOrder(TrackBar1, Switch1);
   QWidget::setTabOrder(Switch1, TrackBar2);
   QWidget::setTabOrder(TrackBar2, CheckBox3);
   QWidget::setTabOrder(CheckBox3, CheckBox2);
   for (widgets::FloatSlider* hidden : {TrackBar3, TrackBar4}) hidden->setFocusPolicy(Qt::NoFocus);
+  CheckBox1->setFocus(Qt::OtherFocusReason);
 }
 
 // Handlers are bound only once the layout's states are in place, so loading
 // runs none of them.
 void TForm1::bindEvents() {
   auto& model = Chart1->model();
+  Chart1->setDescriber({[this] { return chartDescription(); },
+                        [this](const chart::Series& series, int index, int number, int total) {
+                          return pointDescription(series, index, number, total);
+                        }});
   model.OnClickLegend = [this](chart::MouseButton button, chart::ShiftState shift, int x, int y) {
     Chart1ClickLegend(Chart1, button, shift, x, y);
   };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "data/ResourceLoader.h"
@@ -410,6 +411,48 @@ void TForm1::CheckBox3Change(QObject*) {
   const int transparency = CheckBox3->isChecked() ? 0 : 100;
   Series3->setTransparency(transparency);
   Series4->setTransparency(transparency);
+}
+
+// ---------------------------------------------------------------------------
+// What screen readers are told
+
+QString TForm1::chartDescription() const {
+  const auto& model = std::as_const(*Chart1).model();
+  const bool cycle = CheckBox1->isChecked();
+  QString text = cycle ? QStringLiteral("Gait-cycle mode") : QStringLiteral("Sample mode");
+  if (Series3->count() > 0)
+    text += QStringLiteral(", %1 points by %2")
+                .arg(static_cast<int>(TrackBar2->value()))
+                .arg(Switch1->isOn() ? QStringLiteral("spline") : QStringLiteral("linear interpolation"));
+  else
+    text += QStringLiteral(", not resampled yet");
+  QStringList shown;
+  for (const chart::Series* series : model.legendSeries())
+    if (series->Active()) shown << QString::fromStdString(series->title());
+  text += shown.isEmpty() ? QStringLiteral(", showing no curve")
+                          : QStringLiteral(", showing ") + shown.join(QStringLiteral(", "));
+  const auto range = [&](const chart::Axis& axis) {
+    return chart::readableNumber(axis.Minimum()) + QStringLiteral(" to ") +
+           chart::readableNumber(axis.Maximum());
+  };
+  if (cycle)
+    text += QStringLiteral(". Visible: gait cycle %1 %, angle %2 degrees.")
+                .arg(range(model.BottomAxis()), range(model.LeftAxis()));
+  else
+    text += QStringLiteral(". Visible: fast curve samples %1, slow curve samples %2, angle %3 degrees.")
+                .arg(range(model.BottomAxis()), range(model.TopAxis()), range(model.LeftAxis()));
+  return text;
+}
+
+QString TForm1::pointDescription(const chart::Series& series, int index, int number,
+                                 int total) const {
+  const chart::ChartPoint& point = series.point(index);
+  const QString x = chart::readableNumber(point.x);
+  return QStringLiteral("point %1 of %2: %3, %4\u00B0")
+      .arg(number)
+      .arg(total)
+      .arg(CheckBox1->isChecked() ? x + QStringLiteral(" %") : x + QStringLiteral(" samples"),
+           chart::readableNumber(point.y));
 }
 
 // ---------------------------------------------------------------------------

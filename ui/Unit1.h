@@ -139,6 +139,11 @@ class TForm1 : public QWidget {
   // Resamples both curves, the fast one first, by the method switch.
   void resampleBoth(QObject* Sender);
   void applyCompanionRules();
+  // What screen readers are told of the chart: the mode, the resampling,
+  // the curves shown and the visible ranges; and one point of a curve, in
+  // the mode's units.
+  QString chartDescription() const;
+  QString pointDescription(const chart::Series& series, int index, int number, int total) const;
   void recordView();
   void setStretchBounds();
   // The companions of a normalised series: linear first, then spline.

@@ -1,7 +1,5 @@
 #include "widgets/CheckBox.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -11,54 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "guard/EventGuard.h"
 #include "widgets/Look.h"
 
 namespace velmora::widgets {
 namespace {
-
-// Screen readers see a check box with its caption and state.
-class AccessibleCheckBox : public QAccessibleWidget {
- public:
-  explicit AccessibleCheckBox(CheckBox* box) : QAccessibleWidget(box, QAccessible::CheckBox) {}
-
-  QAccessible::State state() const override {
-    QAccessible::State state = QAccessibleWidget::state();
-    state.checkable = true;
-    state.checked = box()->isChecked();
-    return state;
-  }
-  QString text(QAccessible::Text which) const override {
-    if (which == QAccessible::Name && box()->accessibleName().isEmpty()) return box()->text();
-    return QAccessibleWidget::text(which);
-  }
-  QStringList actionNames() const override {
-    return QStringList{toggleAction()} + QAccessibleWidget::actionNames();
-  }
-  void doAction(const QString& action) override {
-    if (action != toggleAction()) return QAccessibleWidget::doAction(action);
-    if (!box()->isEnabled()) return;
-    runGuarded([&] { box()->setChecked(!box()->isChecked()); });
-  }
-
- private:
-  CheckBox* box() const { return static_cast<CheckBox*>(widget()); }
-};
-
-QAccessibleInterface* accessibleCheckBox(const QString& className, QObject* object) {
-  if (object && object->isWidgetType() &&
-      className == QLatin1String(CheckBox::staticMetaObject.className()))
-    return new AccessibleCheckBox(static_cast<CheckBox*>(object));
-  return nullptr;
-}
-
-void installAccessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory(accessibleCheckBox);
-    return true;
-  }();
-  (void)installed;
-}
 
 constexpr int kColumnWidth = 18;
 constexpr int kGlyphSize = 13;
@@ -81,7 +35,6 @@ int deviceFloor(double value) { return static_cast<int>(std::floor(value + 1e-6)
 CheckBox::CheckBox(QWidget* parent) : CheckBox(QString(), parent) {}
 
 CheckBox::CheckBox(const QString& text, QWidget* parent) : TwoStateControl(parent), text_(text) {
-  installAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   // Presses on a control never fall through to the chart beneath it.
   setAttribute(Qt::WA_NoMousePropagation);
@@ -99,12 +52,7 @@ void CheckBox::setChecked(bool checked) {
   if (checked == checked_) return;
   checked_ = checked;
   update();
-  if (QAccessible::isActive()) {
-    QAccessible::State changed;
-    changed.checked = true;
-    QAccessibleStateChangeEvent event(this, changed);
-    QAccessible::updateAccessibility(&event);
-  }
+  announceState();
   if (OnChange) OnChange();
 }
 
@@ -200,6 +148,19 @@ void CheckBox::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::black);
   painter.setFont(font());
   painter.drawText(captionRect(), captionFlags(), text_);
+
+  // Besides the hover glyph, focus the keyboard brought draws a frame round
+  // the caption, so it cannot be taken for the pointer resting on the box.
+  if (look::showsKeyboardFocus(this)) {
+    const QRectF text =
+        QFontMetricsF(font()).boundingRect(captionRect(), captionFlags(), text_);
+    const QRectF frame = text.adjusted(-2.0, -1.0, 2.0, 1.0).intersected(QRectF(rect()));
+    painter.setOpacity(1.0);
+    painter.setPen(QPen(look::kFocusMark, 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(std::floor(frame.left()) + 0.5, std::floor(frame.top()) + 0.5,
+                            std::ceil(frame.width()) - 1.0, std::ceil(frame.height()) - 1.0));
+  }
 }
 
 // The caption wraps within the control's width as long as its lines fit the

@@ -43,6 +43,9 @@ class CheckBox : public TwoStateControl {
   // floor(13 × ratio) device pixels (19 at 150 %, 26 at 200 %).
   static QImage glyphImage(Glyph glyph, qreal devicePixelRatio);
 
+  bool currentState() const override { return checked_; }
+  QString caption() const override { return text_; }
+
   QSize sizeHint() const override;
 
   // Raised after the state has been stored, by the user or from code.

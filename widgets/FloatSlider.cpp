@@ -15,17 +15,22 @@
 namespace velmora::widgets {
 namespace {
 
-// Screen readers see a slider with its value and range.
-class AccessibleSlider : public QAccessibleWidget, public QAccessibleValueInterface {
+// Screen readers see a slider with its value and range, and read its value
+// in the words the slider's owner gives (the value text), also through a
+// read-only text interface for bridges that pass on numbers alone.
+class AccessibleSlider : public QAccessibleWidget,
+                         public QAccessibleValueInterface,
+                         public QAccessibleTextInterface {
  public:
   explicit AccessibleSlider(FloatSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
     return QAccessibleWidget::interface_cast(type);
   }
   QString text(QAccessible::Text which) const override {
-    if (which == QAccessible::Value) return QString::number(slider()->value());
+    if (which == QAccessible::Value) return slider()->valueText();
     return QAccessibleWidget::text(which);
   }
 
@@ -37,6 +42,31 @@ class AccessibleSlider : public QAccessibleWidget, public QAccessibleValueInterf
   QVariant maximumValue() const override { return static_cast<double>(slider()->maximum()); }
   QVariant minimumValue() const override { return static_cast<double>(slider()->minimum()); }
   QVariant minimumStepSize() const override { return 1.0; }
+
+  // The value text, read only, with no cursor and no selection.
+  void selection(int, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = 0;
+  }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QString text(int startOffset, int endOffset) const override {
+    const QString all = slider()->valueText();
+    startOffset = std::clamp(startOffset, 0, static_cast<int>(all.size()));
+    endOffset = std::clamp(endOffset, startOffset, static_cast<int>(all.size()));
+    return all.mid(startOffset, endOffset - startOffset);
+  }
+  int characterCount() const override { return static_cast<int>(slider()->valueText().size()); }
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = offset;
+    return {};
+  }
 
  private:
   FloatSlider* slider() const { return static_cast<FloatSlider*>(widget()); }
@@ -84,8 +114,14 @@ void FloatSlider::setValue(float v) {
   if (QAccessible::isActive()) {
     QAccessibleValueChangeEvent event(this, static_cast<double>(value_));
     QAccessible::updateAccessibility(&event);
+    QAccessibleTextUpdateEvent text(this, 0, QString(), valueText());
+    QAccessible::updateAccessibility(&text);
   }
   if (OnChange) OnChange();
+}
+
+QString FloatSlider::valueText() const {
+  return ValueText ? ValueText(value_) : QString::number(static_cast<double>(value_));
 }
 
 void FloatSlider::setRange(float min, float max) {
@@ -142,7 +178,7 @@ void FloatSlider::paintEvent(QPaintEvent*) {
 
   if (diameter < 3.0) return;
   if (hasFocus()) {
-    painter.setPen(QPen(look::kFocusRing, 2.0));
+    painter.setPen(QPen(look::showsKeyboardFocus(this) ? look::kFocusMark : look::kFocusRing, 2.0));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(thumb.adjusted(-1.0, -1.0, 1.0, 1.0));
   }

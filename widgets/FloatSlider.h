@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QRectF>
+#include <QString>
 #include <QWidget>
 
 namespace velmora::widgets {
@@ -41,6 +42,11 @@ class FloatSlider : public QWidget {
   // A completed left click (press and release on the slider), whether or not
   // the value changed; raised after the release.
   std::function<void()> OnClick;
+
+  // The value in the owner's words, as screen readers read it; without it
+  // the plain number.
+  std::function<QString(float value)> ValueText;
+  QString valueText() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

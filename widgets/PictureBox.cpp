@@ -2,11 +2,32 @@
 
 #include <stdexcept>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace velmora::widgets {
+namespace {
+
+// Screen readers see an image, named by the box's accessible name.
+class AccessiblePicture : public QAccessibleWidget {
+ public:
+  explicit AccessiblePicture(PictureBox* box) : QAccessibleWidget(box, QAccessible::Graphic) {}
+};
+
+QAccessibleInterface* accessiblePicture(const QString&, QObject* object) {
+  if (auto* box = qobject_cast<PictureBox*>(object)) return new AccessiblePicture(box);
+  return nullptr;
+}
+
+}  // namespace
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+  static const bool installed = [] {
+    QAccessible::installFactory(accessiblePicture);
+    return true;
+  }();
+  (void)installed;
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

@@ -7,6 +7,8 @@
 namespace velmora::widgets {
 
 class PictureBox : public QWidget {
+  Q_OBJECT
+
  public:
   explicit PictureBox(QWidget* parent = nullptr);
 

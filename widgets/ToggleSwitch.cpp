@@ -1,62 +1,14 @@
 #include "widgets/ToggleSwitch.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
-#include "guard/EventGuard.h"
 #include "widgets/Look.h"
 
 namespace velmora::widgets {
 namespace {
-
-// Screen readers see a toggle button with its state.
-class AccessibleSwitch : public QAccessibleWidget {
- public:
-  explicit AccessibleSwitch(ToggleSwitch* toggle)
-      : QAccessibleWidget(toggle, QAccessible::Button) {}
-
-  QAccessible::State state() const override {
-    QAccessible::State state = QAccessibleWidget::state();
-    state.checkable = true;
-    state.checked = toggle()->isOn();
-    return state;
-  }
-  QString text(QAccessible::Text which) const override {
-    if (which == QAccessible::Value)
-      return toggle()->isOn() ? QStringLiteral("On") : QStringLiteral("Off");
-    return QAccessibleWidget::text(which);
-  }
-  QStringList actionNames() const override {
-    return QStringList{toggleAction()} + QAccessibleWidget::actionNames();
-  }
-  void doAction(const QString& action) override {
-    if (action != toggleAction()) return QAccessibleWidget::doAction(action);
-    if (!toggle()->isEnabled()) return;
-    runGuarded([&] { toggle()->setOn(!toggle()->isOn()); });
-  }
-
- private:
-  ToggleSwitch* toggle() const { return static_cast<ToggleSwitch*>(widget()); }
-};
-
-QAccessibleInterface* accessibleSwitch(const QString& className, QObject* object) {
-  if (object && object->isWidgetType() &&
-      className == QLatin1String(ToggleSwitch::staticMetaObject.className()))
-    return new AccessibleSwitch(static_cast<ToggleSwitch*>(object));
-  return nullptr;
-}
-
-void installAccessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory(accessibleSwitch);
-    return true;
-  }();
-  (void)installed;
-}
 
 // Room around the track for the focus ring.
 constexpr double kTrackMargin = 2.0;
@@ -65,7 +17,6 @@ constexpr double kKnobInset = 2.0;
 }  // namespace
 
 ToggleSwitch::ToggleSwitch(QWidget* parent) : TwoStateControl(parent) {
-  installAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   // Presses on a control never fall through to the chart beneath it.
   setAttribute(Qt::WA_NoMousePropagation);
@@ -76,12 +27,7 @@ void ToggleSwitch::setOn(bool on) {
   if (on == on_) return;
   on_ = on;
   update();
-  if (QAccessible::isActive()) {
-    QAccessible::State changed;
-    changed.checked = true;
-    QAccessibleStateChangeEvent event(this, changed);
-    QAccessible::updateAccessibility(&event);
-  }
+  announceState();
   if (OnSwitch) OnSwitch();
 }
 
@@ -101,7 +47,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   if (hasFocus()) {
     const QRectF ring = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     const double ringRadius = radius + kTrackMargin - 0.75;
-    painter.setPen(QPen(look::kFocusRing, 1.5));
+    painter.setPen(QPen(look::showsKeyboardFocus(this) ? look::kFocusMark : look::kFocusRing, 1.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(ring, ringRadius, ringRadius);
   }

@@ -17,6 +17,8 @@ class ToggleSwitch : public TwoStateControl {
   // Stores the state, then raises OnSwitch, only when it really changes.
   void setOn(bool on);
 
+  bool currentState() const override { return on_; }
+
   QSize sizeHint() const override;
 
   // Raised once per change of state, by the user or from code.

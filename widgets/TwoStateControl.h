@@ -10,11 +10,22 @@ namespace velmora::widgets {
 class TwoStateControl : public QWidget {
   Q_OBJECT
 
+ public:
+  // Checked or on.
+  virtual bool currentState() const = 0;
+  // What the control reads as when it has no accessible name of its own.
+  virtual QString caption() const { return {}; }
+  // The user's flip, also the screen reader's toggle action; runs inside
+  // the event guard.
+  void flipFromUser();
+
  protected:
   explicit TwoStateControl(QWidget* parent = nullptr);
 
-  // The user's flip; runs inside the event guard.
   virtual void flipByUser() = 0;
+  // Tells screen readers the state changed; the controls call it on every
+  // change of state.
+  void announceState();
 
   // The left button went down on the control and has not come up yet.
   bool isPressed() const { return pressed_; }

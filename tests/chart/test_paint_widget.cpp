@@ -8,6 +8,8 @@
 #include <QPointingDevice>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include "guard/EventGuard.h"
 #include "chart/ChartWidget.h"
 #include "tests/chart/test_paint_fixture.h"
@@ -200,8 +202,11 @@ TEST_F(ChartWidgetTest, TheZoomRectangleIsDrawnWhileDraggingAndGoesOnFocusLoss) 
   EXPECT_FALSE(model().Zoomed());
 }
 
-TEST_F(ChartWidgetTest, IsNamedForAccessibility) {
-  EXPECT_EQ(widget->accessibleName().toStdString(), "Chart");
+TEST_F(ChartWidgetTest, ScreenReadersSeeAChartNamedByItsTitle) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget.get());
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->role(), QAccessible::Chart);
+  EXPECT_EQ(face->text(QAccessible::Name), "Gait curves at fast and slow speed");
   EXPECT_TRUE(widget->hasMouseTracking());
   EXPECT_TRUE(widget->testAttribute(Qt::WA_OpaquePaintEvent));
 }

@@ -564,6 +564,9 @@ bool Session::runAction(const std::vector<std::string>& words, Expectation& expe
       if (words[2] == keyName) key = code;
     auto* slider = sliderNamed(form, name);
     const float old = slider ? slider->value() : 0.0f;
+    // Keys go to the control with the focus, and a disabled control never
+    // has it: no key of the user's can reach one.
+    if (!control->isEnabled()) return true;
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(control, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);

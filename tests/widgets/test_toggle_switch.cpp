@@ -30,11 +30,11 @@ class SwitchTest : public ::testing::Test {
   std::vector<bool> seen;
 };
 
-TEST_F(SwitchTest, ScreenReadersSeeAToggleButtonWithItsState) {
+TEST_F(SwitchTest, ScreenReadersSeeACheckableControlWithItsState) {
   toggle->setAccessibleName("Method");
   QAccessibleInterface* face = QAccessible::queryAccessibleInterface(toggle);
   ASSERT_NE(face, nullptr);
-  EXPECT_EQ(face->role(), QAccessible::Button);
+  EXPECT_EQ(face->role(), QAccessible::CheckBox);
   EXPECT_EQ(face->text(QAccessible::Name), "Method");
   EXPECT_TRUE(face->state().checkable);
   EXPECT_FALSE(face->state().checked);

@@ -1,0 +1,40 @@
+// The chart as screen readers see it, through Qt's accessibility interfaces:
+// a chart named by its title and described in words by its owner, with the
+// legend's rows as check boxes whose toggle is a legend press, and, for each
+// legend series that holds points, a list that reads its points. Built from
+// the same legend rows and series the painter draws, so what is read is
+// what is shown.
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+namespace velmora::chart {
+
+class Series;
+
+// What the chart's owner says about it, in its own terms.
+struct ChartDescriber {
+  // One or two sentences on what the chart shows now.
+  std::function<QString()> description;
+  // A point of a listed series: `number` counts the series' drawn points
+  // from 1, `total` is how many it has.
+  std::function<QString(const Series& series, int pointIndex, int number, int total)> pointText;
+};
+
+class ChartModel;
+
+// Installs the factory that gives every ChartWidget its interface; safe to
+// call more than once.
+void installChartAccessibility();
+
+// A number as read aloud: at most two decimals, no trailing zeros
+// (18.97, 31.6, 4, -1.2).
+QString readableNumber(double value);
+
+// The chart's description: the owner's words, or, without them, which
+// series are shown and the bounds of the bottom and left axes.
+QString chartDescription(const ChartModel& model, const ChartDescriber& describer);
+
+}  // namespace velmora::chart
