@@ -36,8 +36,8 @@ rm -f "$build"/velmora_*.deb
 deb="$(ls "$PWD/$build"/velmora_*.deb)"
 echo "Built $deb"
 
-desktop-file-validate packaging/org.velmora.Velmora.desktop
-appstreamcli validate --pedantic --no-net --no-color packaging/org.velmora.Velmora.metainfo.xml
+desktop-file-validate packaging/org.velmora.velmora.desktop
+appstreamcli validate --pedantic --no-net --no-color packaging/org.velmora.velmora.metainfo.xml
 # Lintian would rather not run as root; here it reads a package and nothing more.
 lintian --allow-root --fail-on error,warning --display-level ">=warning" "$deb"
 echo "desktop-file-validate, appstreamcli and lintian: nothing to report"
@@ -47,14 +47,14 @@ echo "desktop-file-validate, appstreamcli and lintian: nothing to report"
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq "$deb" >/dev/null
 installed="$(dpkg -L velmora)"
-for expected in /usr/bin/velmora /usr/share/applications/org.velmora.Velmora.desktop \
-  /usr/share/metainfo/org.velmora.Velmora.metainfo.xml /usr/share/man/man1/velmora.1.gz \
-  /usr/share/icons/hicolor/scalable/apps/org.velmora.Velmora.svg \
+for expected in /usr/bin/velmora /usr/share/applications/org.velmora.velmora.desktop \
+  /usr/share/metainfo/org.velmora.velmora.metainfo.xml /usr/share/man/man1/velmora.1.gz \
+  /usr/share/icons/hicolor/scalable/apps/org.velmora.velmora.svg \
   /usr/share/doc/velmora/copyright /usr/share/doc/velmora/changelog.gz; do
   grep -qx "$expected" <<<"$installed" || { echo "not installed: $expected" >&2; exit 1; }
 done
 for size in 16 24 32 48 64 128 256 512; do
-  grep -qx "/usr/share/icons/hicolor/${size}x${size}/apps/org.velmora.Velmora.png" <<<"$installed" ||
+  grep -qx "/usr/share/icons/hicolor/${size}x${size}/apps/org.velmora.velmora.png" <<<"$installed" ||
     { echo "no icon of $size pixels" >&2; exit 1; }
 done
 
