@@ -17,7 +17,8 @@ void prepareApplication() {
 }
 
 VelmoraApplication::VelmoraApplication(int& argc, char** argv) : QApplication(argc, argv) {
-  setApplicationName(QStringLiteral("velmora"));
+  // Screen readers announce the application by this name.
+  setApplicationName(QStringLiteral("Velmora"));
   setApplicationDisplayName(QStringLiteral("Velmora"));
   setApplicationVersion(QStringLiteral(VELMORA_VERSION));
   // The desktop entry, the metainfo and the icons carry this id, so the

@@ -323,6 +323,40 @@ QAccessibleInterface* chartFactory(const QString& className, QObject* object) {
 
 }  // namespace
 
+namespace {
+
+class ActivationWatch : public QAccessible::ActivationObserver {
+ public:
+  void accessibilityActiveChanged(bool active) override { active_ = active; }
+  bool active_ = false;
+};
+
+ActivationWatch& activationWatch() {
+  static ActivationWatch* watch = [] {
+    auto* made = new ActivationWatch;
+    QAccessible::installActivationObserver(made);
+    return made;
+  }();
+  return *watch;
+}
+
+}  // namespace
+
+bool accessibilityInUse() { return QAccessible::isActive() || activationWatch().active_; }
+
+namespace {
+AccessibilityEventReceiver eventReceiver = nullptr;
+}  // namespace
+
+void setAccessibilityEventReceiver(AccessibilityEventReceiver receiver) { eventReceiver = receiver; }
+
+void sendAccessibilityEvent(QAccessibleEvent* event) {
+  if (eventReceiver)
+    eventReceiver(event);
+  else
+    QAccessible::updateAccessibility(event);
+}
+
 QString readableNumber(double value) {
   QString text = QString::number(value, 'f', 2);
   if (text.contains(QLatin1Char('.'))) {
@@ -335,6 +369,7 @@ QString readableNumber(double value) {
 
 void installChartAccessibility() {
   static const bool installed = [] {
+    activationWatch();
     QAccessible::installFactory(chartFactory);
     return true;
   }();

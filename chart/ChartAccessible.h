@@ -10,6 +10,8 @@
 
 #include <QString>
 
+class QAccessibleEvent;
+
 namespace velmora::chart {
 
 class Series;
@@ -28,6 +30,18 @@ class ChartModel;
 // Installs the factory that gives every ChartWidget its interface; safe to
 // call more than once.
 void installChartAccessibility();
+
+// Whether anyone listens for accessibility events: a screen reader reached
+// through the platform, or whoever switched accessibility on.
+bool accessibilityInUse();
+
+// Where the chart's accessibility events go: QAccessible::updateAccessibility
+// unless another receiver is set (nullptr puts it back). Qt hands events to
+// its clients only while a platform bridge is active, which a headless
+// platform never is; a receiver of one's own sees them regardless.
+using AccessibilityEventReceiver = void (*)(QAccessibleEvent* event);
+void setAccessibilityEventReceiver(AccessibilityEventReceiver receiver);
+void sendAccessibilityEvent(QAccessibleEvent* event);
 
 // A number as read aloud: at most two decimals, no trailing zeros
 // (18.97, 31.6, 4, -1.2).

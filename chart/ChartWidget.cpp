@@ -102,12 +102,13 @@ bool ChartWidget::showsFocusFrame() const {
 }
 
 void ChartWidget::announceChanges() {
-  if (!QAccessible::isActive()) return;
+  // Working out the description costs more than the rest of a small frame.
+  if (!accessibilityInUse()) return;
   const QString now = description();
   if (now != announcedDescription_) {
     announcedDescription_ = now;
     QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
+    sendAccessibilityEvent(&event);
   }
   const std::vector<const Series*> rows = std::as_const(model_).legendSeries();
   announcedRows_.resize(rows.size(), true);
@@ -119,7 +120,7 @@ void ChartWidget::announceChanges() {
       QAccessible::State changed;
       changed.checked = true;
       QAccessibleStateChangeEvent event(row, changed);
-      QAccessible::updateAccessibility(&event);
+      sendAccessibilityEvent(&event);
     }
   }
 }

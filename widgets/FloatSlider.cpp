@@ -111,11 +111,9 @@ void FloatSlider::setValue(float v) {
   if (clamped == value_) return;
   value_ = clamped;
   update();
-  if (QAccessible::isActive()) {
+  {
     QAccessibleValueChangeEvent event(this, static_cast<double>(value_));
     QAccessible::updateAccessibility(&event);
-    QAccessibleTextUpdateEvent text(this, 0, QString(), valueText());
-    QAccessible::updateAccessibility(&text);
   }
   if (OnChange) OnChange();
 }

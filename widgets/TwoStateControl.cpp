@@ -66,7 +66,6 @@ void TwoStateControl::flipFromUser() {
 }
 
 void TwoStateControl::announceState() {
-  if (!QAccessible::isActive()) return;
   QAccessible::State changed;
   changed.checked = true;
   QAccessibleStateChangeEvent event(this, changed);
