@@ -51,6 +51,7 @@ class ChartInput {
   // The zoom rectangle while a left-button drag is under way.
   std::optional<QRectF> zoomRectangle() const;
   bool busy() const { return state_ != State::Idle; }
+  bool panning() const { return state_ == State::Panning; }
 
   // Raised when the zoom rectangle appears, changes or disappears.
   std::function<void()> onRectangleChanged;

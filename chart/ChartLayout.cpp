@@ -229,7 +229,14 @@ void placeLabels(const Axis& axis, AxisLayout& out, const QRectF& plot) {
   const bool horizontal = axis.horizontal();
   const double extent = std::fabs(out.map.pixelExtent());
   const Multiples base = multiplesWithin(axis.Minimum(), axis.Maximum(), axis.style().increment);
-  if (base.count <= 0.0 || extent < 1.0) return;
+  if (extent < 1.0) return;
+  // Between two labels, even with none inside the bounds, the minor ticks
+  // still mark the scale.
+  if (base.count <= 0.0) {
+    const double step = axis.style().increment;
+    if (std::isfinite(step) && step > 0.0) out.labelStep = step;
+    return;
+  }
 
   const double tick = std::max(0, axis.style().tickLength);
   const double labelHeight = fm.height();
@@ -348,6 +355,29 @@ void placeAxisTitle(const Axis& axis, AxisLayout& out, const QRectF& plot) {
   }
 }
 
+// A rotated title beside the labels of a vertical axis moves out, away from
+// the plot, as far as a label that stands level with its text reaches into
+// it: the labels keep their fixed room, and label and title never overlap.
+void clearTitleOfLabels(const Axis& axis, AxisLayout& out) {
+  if (axis.id() != AxisId::Left || out.titleRect.isEmpty() || !axis.style().titleRotated) return;
+  const QFontMetricsF fm(out.titleFont);
+  const double textLength = fm.horizontalAdvance(out.titleText);
+  const double textThickness = fm.height();
+  const QRectF& room = out.titleRect;
+  // The text's own box, centred in the title's room.
+  const QRectF text(room.center().x() - textThickness / 2.0, room.center().y() - textLength / 2.0,
+                    textThickness, textLength);
+  constexpr double kGap = 2.0;
+  double shift = 0.0;
+  for (const AxisLabel& label : out.labels) {
+    if (label.rect.bottom() < text.top() || label.rect.top() > text.bottom()) continue;
+    shift = std::max(shift, text.right() + kGap - label.rect.left());
+  }
+  // Never past the chart's left edge.
+  shift = std::min(shift, std::max(0.0, room.left()));
+  if (shift > 0.0) out.titleRect.translate(-shift, 0.0);
+}
+
 void layoutAxes(const ChartModel& model, ChartLayout& layout) {
   for (AxisId id : {AxisId::Left, AxisId::Bottom, AxisId::Top, AxisId::Right}) {
     const Axis& axis = model.axis(id);
@@ -360,6 +390,7 @@ void layoutAxes(const ChartModel& model, ChartLayout& layout) {
     placeLabels(axis, out, layout.plot);
     placeMinorValues(axis, out);
     placeAxisTitle(axis, out, layout.plot);
+    clearTitleOfLabels(axis, out);
   }
 }
 

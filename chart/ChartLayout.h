@@ -38,7 +38,7 @@ struct AxisLayout {
   bool visible = false;
   AxisMap map;
   std::vector<AxisLabel> labels;     // the labels that are drawn, overlaps dropped
-  double labelStep = 0.0;            // distance between drawn labels; 0 when none
+  double labelStep = 0.0;            // distance between labels, drawn or not; 0 without room
   std::vector<double> minorValues;   // minor ticks and minor grid lines
   QRectF titleRect;
   QString titleText;

@@ -66,72 +66,53 @@ QColor lineColour(const Series& series) {
 QPen linePen(const Series& series) {
   const QColor colour = lineColour(series);
   QPen pen(colour, std::max(1, series.line().width));
-  // Bevel joins: round ones cost the stroker dearly at every dense point and
-  // look no different at this width.
-  pen.setJoinStyle(Qt::BevelJoin);
+  pen.setJoinStyle(Qt::RoundJoin);
   if (series.line().dashed) {
     pen.setStyle(Qt::DashLine);
     pen.setCapStyle(Qt::FlatCap);
   } else {
-    // Round caps close the joints between pieces; a translucent line would
-    // show them as dots, so it goes without.
-    pen.setCapStyle(colour.alpha() == 255 ? Qt::RoundCap : Qt::FlatCap);
+    pen.setCapStyle(Qt::RoundCap);
   }
   return pen;
 }
 
 // The rasteriser's work grows with the area a path covers, so a long line
 // is stroked in short pieces that share their end points.
-constexpr int kPiecePoints = 16;
-
-// An opaque line with flat caps drawn as separate segments goes down Qt's
-// line rasteriser, many times cheaper than its general stroker. What it
-// leaves out is the bevel at each joint: a sliver on the outside of a bend
-// of a line two pixels wide, which the markers cover where the bends are
-// sharp. Translucent lines would show the overlaps, so they stay with the
-// stroker. Drawn in device pixels, since the rasteriser takes no scaling.
-bool strokeAsLines(QPainter& painter, const QPolygonF& run, bool smooth, QPen& pen,
-                   std::vector<QLineF>& lines) {
-  if (pen.color().alpha() != 255 || pen.brush().style() != Qt::SolidPattern) return false;
-  if (!painter.worldTransform().isIdentity()) return false;
-  const QTransform device = painter.deviceTransform();
-  const double scale = device.m11();
-  if (device.type() > QTransform::TxScale || scale != device.m22() || !(scale > 0.0))
-    return false;
-  const int n = static_cast<int>(run.size());
-  deviceSegments(run, smooth, scale, lines);
-
-  QPen devicePen = pen;
-  devicePen.setWidthF(pen.widthF() * scale);
-  devicePen.setCapStyle(Qt::FlatCap);
-  painter.save();
-  painter.setWorldTransform(QTransform::fromScale(1.0 / scale, 1.0 / scale));
-  painter.setPen(devicePen);
-  painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-  painter.restore();
+// A run is drawn whole, so that a line keeps its weight through every bend,
+// with no gap and no overlap, and a translucent line is as even as an opaque
+// one. A smooth run is flattened in device pixels within kFlatness of the
+// curve, and a solid one is filled as its own outline: a stroker's joins
+// overlap between short chords, which would make its crests heavier. A
+// straight run is stroked as one polyline with round joins.
+void strokeRun(QPainter& painter, const QPolygonF& run, bool smooth, QPen& pen,
+               std::vector<QLineF>& lines, QPolygonF& flattened, QPolygonF& outline) {
+  const QPolygonF* polyline = &run;
+  if (smooth) {
+    const QTransform device = painter.deviceTransform();
+    const double scale = device.m11() > 0.0 ? device.m11() : 1.0;
+    deviceSegments(run, true, scale, lines);
+    flattened.clear();
+    if (!lines.empty()) flattened << lines.front().p1() / scale;
+    for (const QLineF& line : lines) flattened << line.p2() / scale;
+    polyline = &flattened;
+  }
+  if (smooth && pen.style() == Qt::SolidLine) {
+    smoothLineOutline(*polyline, pen.widthF(), outline);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(pen.brush());
+    painter.drawPolygon(outline, Qt::WindingFill);
+    painter.setBrush(Qt::NoBrush);
+    return;
+  }
+  painter.setPen(pen);
+  painter.drawPolyline(*polyline);
   // The dashes run on into the next run.
   if (pen.style() != Qt::SolidLine)
-    pen.setDashOffset(pen.dashOffset() + polylineLength(run.constData(), n) / std::max(1.0, pen.widthF()));
-  return true;
+    pen.setDashOffset(pen.dashOffset() + polylineLength(polyline->constData(),
+                                                        static_cast<int>(polyline->size())) /
+                                             std::max(1.0, pen.widthF()));
 }
 
-void strokeRun(QPainter& painter, const QPolygonF& run, bool smooth, QPen& pen,
-               std::vector<QLineF>& lines) {
-  if (strokeAsLines(painter, run, smooth, pen, lines)) return;
-  const int n = static_cast<int>(run.size());
-  const double width = std::max(1.0, pen.widthF());
-  for (int from = 0; from + 1 < n; from += kPiecePoints) {
-    const int to = std::min(n - 1, from + kPiecePoints);
-    painter.setPen(pen);
-    if (smooth)
-      painter.drawPath(smoothPiece(run, from, to));
-    else
-      painter.drawPolyline(run.constData() + from, to - from + 1);
-    // The dashes run on across the pieces.
-    if (pen.style() != Qt::SolidLine)
-      pen.setDashOffset(pen.dashOffset() + polylineLength(run.constData() + from, to - from + 1) / width);
-  }
-}
 }  // namespace
 
 // --- ChartPainter ------------------------------------------------------------------
@@ -390,7 +371,7 @@ void ChartPainter::strokeRuns(QPainter& painter, const Series& series, const QRe
 
   run_.clear();
   const auto flush = [&] {
-    if (run_.size() >= 2) strokeRun(painter, run_, smooth, runPen, lines_);
+    if (run_.size() >= 2) strokeRun(painter, run_, smooth, runPen, lines_, flattened_, outline_);
     run_.clear();
   };
   for (std::size_t i = 1; i < pixels_.size(); ++i) {
@@ -418,18 +399,33 @@ void ChartPainter::strokeRuns(QPainter& painter, const Series& series, const QRe
   flush();
 }
 
+// An outline of w logical pixels is round(w × ratio) device pixels wide. Its
+// centre line lies on a device pixel's centre when that width is odd and on
+// a pixel corner when it is even, so the outline covers whole pixels where
+// the shape runs along the grid (a circle's left, right, top and bottom),
+// and only its curved parts are smoothed. The glyph is drawn about that
+// point, and the marker's centre is put on one like it.
+double ChartPainter::glyphCentreOffset(const GlyphKey& key) {
+  if (!key.outlineVisible) return 0.0;
+  const int device = std::max(1, static_cast<int>(std::lround(std::max(1, key.outlineWidth) * key.dpr)));
+  return device % 2 == 1 ? 0.5 : 0.0;
+}
+
 QPixmap ChartPainter::glyph(const GlyphKey& key) {
   for (const Glyph& g : glyphs_)
     if (g.key == key) return g.pixmap;
   if (glyphs_.size() >= kMaxGlyphs) glyphs_.clear();
 
+  const double offset = glyphCentreOffset(key);
   const double pad = (key.outlineVisible ? key.outlineWidth : 0) + 2.0;
-  const auto evenDevice = [&](double logical) {
+  // Even sizes put the centre on a pixel corner, odd ones on a pixel centre.
+  const auto deviceSize = [&](double logical) {
     int device = static_cast<int>(std::ceil(logical * key.dpr));
-    return device + (device % 2);
+    device += device % 2;
+    return offset > 0.0 ? device + 1 : device;
   };
-  const int deviceWidth = evenDevice(2.0 * (key.halfWidth + pad));
-  const int deviceHeight = evenDevice(2.0 * (key.halfHeight + pad));
+  const int deviceWidth = deviceSize(2.0 * (key.halfWidth + pad));
+  const int deviceHeight = deviceSize(2.0 * (key.halfHeight + pad));
   QPixmap pixmap(deviceWidth, deviceHeight);
   pixmap.setDevicePixelRatio(key.dpr);
   pixmap.fill(Qt::transparent);
@@ -437,18 +433,31 @@ QPixmap ChartPainter::glyph(const GlyphKey& key) {
     QPainter gp(&pixmap);
     gp.setRenderHint(QPainter::Antialiasing, true);
     gp.translate(deviceWidth / 2.0 / key.dpr, deviceHeight / 2.0 / key.dpr);
+    gp.setPen(Qt::NoPen);
     if (key.outlineVisible) {
-      QPen pen(colourOf(key.outline), std::max(1, key.outlineWidth));
-      pen.setJoinStyle(Qt::MiterJoin);
-      gp.setPen(pen);
+      // The outline as a filled band between the shape grown and shrunk by
+      // half its width: its area is covered exactly, where a stroke of one
+      // pixel goes down a hairline path that spreads it over two.
+      const int device = std::max(1, static_cast<int>(std::lround(std::max(1, key.outlineWidth) * key.dpr)));
+      const double half = device / key.dpr / 2.0;
+      const QPainterPath inner = markerPath(key.shape, std::max(0.0, key.halfWidth - half),
+                                            std::max(0.0, key.halfHeight - half));
+      QPainterPath band = markerPath(key.shape, key.halfWidth + half, key.halfHeight + half);
+      band.addPath(inner);
+      band.setFillRule(Qt::OddEvenFill);
+      gp.fillPath(inner, colourOf(key.fill));
+      gp.fillPath(band, colourOf(key.outline));
     } else {
-      gp.setPen(Qt::NoPen);
+      gp.fillPath(markerPath(key.shape, key.halfWidth, key.halfHeight), colourOf(key.fill));
     }
-    gp.setBrush(colourOf(key.fill));
-    gp.drawPath(markerPath(key.shape, key.halfWidth, key.halfHeight));
   }
   glyphs_.push_back(Glyph{key, pixmap});
   return pixmap;
+}
+
+QPointF ChartPainter::glyphCentre(QPointF p, double offset) const {
+  return QPointF((std::round(p.x() * dpr_ - offset) + offset) / dpr_,
+                 (std::round(p.y() * dpr_ - offset) + offset) / dpr_);
 }
 
 void ChartPainter::paintMarkers(QPainter& painter, const Series& series, const QRectF& plot) {
@@ -463,6 +472,7 @@ void ChartPainter::paintMarkers(QPainter& painter, const Series& series, const Q
   bool haveGlyph = false;
   QPixmap pixmap;
   double halfW = 0.0, halfH = 0.0;
+  const double offset = glyphCentreOffset(key);
   for (std::size_t i = 0; i < pixels_.size(); ++i) {
     const QPointF& p = pixels_[i];
     if (!drawable(p) || !reach.contains(p)) continue;
@@ -477,10 +487,9 @@ void ChartPainter::paintMarkers(QPainter& painter, const Series& series, const Q
       halfH = pixmap.height() / 2.0 / dpr_;
       haveGlyph = true;
     }
-    // The marker's centre on a device pixel corner, the glyph on whole pixels.
-    const double cx = std::round(p.x() * dpr_) / dpr_;
-    const double cy = std::round(p.y() * dpr_) / dpr_;
-    painter.drawPixmap(QPointF(cx - halfW, cy - halfH), pixmap);
+    // The glyph on whole device pixels, its centre where the glyph has it.
+    const QPointF centre = glyphCentre(p, offset);
+    painter.drawPixmap(QPointF(centre.x() - halfW, centre.y() - halfH), pixmap);
   }
 }
 
@@ -524,32 +533,66 @@ void ChartPainter::paintHover(QPainter& painter, const ChartModel& model, const 
   if (!series.Active()) return;
   const AxisMap& xMap = layout.map(series.horizontalAxis());
   const AxisMap& yMap = layout.map(AxisId::Left);
-  // Flat caps: the line is stroked in pieces, and translucent round caps
-  // would show where they meet.
   QPen pen(hoverColour(), kHoverWidth);
-  pen.setJoinStyle(Qt::BevelJoin);
-  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  pen.setCapStyle(Qt::RoundCap);
 
   painter.save();
   painter.setClipRect(layout.plotArea());
+  painter.setBrush(Qt::NoBrush);
+  QRectF highlighted;
   if (hit.point >= 0 && hit.point < series.count()) {
+    // A ring round the point's marker.
     const QPointF p = pointPixel(series.point(hit.point), xMap, yMap);
     if (drawable(p)) {
-      const double cx = std::round(p.x() * dpr_) / dpr_;
-      const double cy = std::round(p.y() * dpr_) / dpr_;
+      const MarkerStyle& marker = series.marker();
+      const GlyphKey key{marker.shape, marker.halfWidth, marker.halfHeight, 0, 0,
+                         marker.outlineVisible, marker.outlineWidth, dpr_};
+      const QPointF centre = glyphCentre(p, glyphCentreOffset(key));
+      const QPainterPath ring =
+          markerPath(marker.shape, marker.halfWidth + 1.0, marker.halfHeight + 1.0)
+              .translated(centre);
       painter.setPen(pen);
-      painter.setBrush(Qt::NoBrush);
-      painter.drawPath(markerPath(series.marker().shape, series.marker().halfWidth + 1.0,
-                                  series.marker().halfHeight + 1.0)
-                           .translated(cx, cy));
+      painter.drawPath(ring);
+      highlighted = ring.boundingRect();
     }
-  } else if (hit.point < 0) {
-    // A band of the hover width on either side of the line, with the line
-    // drawn again on top of it.
+  } else if (hit.segment >= 0 && hit.segment + 1 < series.count()) {
+    // A band of the hover width on either side of the one segment, with the
+    // segment's line drawn again on top of it.
     mapPoints(series, xMap, yMap);
-    pen.setWidthF(std::max(1, series.line().width) + 2.0 * kHoverWidth);
-    strokeRuns(painter, series, layout.plot, pen);
-    if (series.drawsLine()) strokeRuns(painter, series, layout.plot, linePen(series));
+    const int n = static_cast<int>(pixels_.size());
+    run_.clear();
+    for (int i = std::max(0, hit.segment - 1); i <= std::min(n - 1, hit.segment + 2); ++i)
+      run_ << pixels_[static_cast<std::size_t>(i)];
+    const int from = hit.segment - std::max(0, hit.segment - 1);
+    if (std::all_of(run_.begin(), run_.end(), drawable)) {
+      const QPainterPath piece = series.kind() == SeriesKind::Curve
+                                     ? smoothPiece(run_, from, from + 1)
+                                     : QPainterPath(run_[from]);
+      QPainterPath segment = piece;
+      if (series.kind() != SeriesKind::Curve) segment.lineTo(run_[from + 1]);
+      QPen band = pen;
+      band.setWidthF(std::max(1, series.line().width) + 2.0 * kHoverWidth);
+      painter.setPen(band);
+      painter.drawPath(segment);
+      if (series.drawsLine()) {
+        painter.setPen(linePen(series));
+        painter.drawPath(segment);
+      }
+      highlighted = segment.boundingRect().adjusted(-band.widthF(), -band.widthF(), band.widthF(),
+                                                    band.widthF());
+    }
+  }
+  painter.restore();
+  // The highlight stays beneath every other series' markers.
+  if (highlighted.isEmpty()) return;
+  painter.save();
+  painter.setClipRect(highlighted.intersected(layout.plotArea()).adjusted(-1, -1, 1, 1));
+  for (int s = 0; s < model.seriesCount(); ++s) {
+    const Series& other = model.series(s);
+    if (s == hit.series || !other.Active() || !other.marker().visible) continue;
+    mapPoints(other, layout.map(other.horizontalAxis()), yMap);
+    paintMarkers(painter, other, layout.plot);
   }
   painter.restore();
 }
@@ -614,6 +657,18 @@ void ChartPainter::paintLegendSymbol(QPainter& painter, const Series& series, co
   const double scale = std::min({1.0, (rect.height() / 2.0 - 1.0) / hh, (rect.width() / 2.0 - 1.0) / hw});
   if (!(scale > 0.0)) return;
   const Argb colour = series.colour();
+  if (scale >= 1.0) {
+    // At full size the symbol is the marker's own glyph, crisp on the grid.
+    const GlyphKey key{marker.shape, marker.halfWidth, marker.halfHeight,
+                       marker.fill.value_or(colour), marker.outline.value_or(colour),
+                       marker.outlineVisible, marker.outlineWidth, dpr_};
+    const QPixmap pixmap = glyph(key);
+    const QPointF centre = glyphCentre(rect.center(), glyphCentreOffset(key));
+    painter.drawPixmap(QPointF(centre.x() - pixmap.width() / 2.0 / dpr_,
+                               centre.y() - pixmap.height() / 2.0 / dpr_),
+                       pixmap);
+    return;
+  }
   if (marker.outlineVisible) {
     QPen pen(colourOf(marker.outline.value_or(colour)), std::max(1, marker.outlineWidth));
     painter.setPen(pen);

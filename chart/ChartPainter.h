@@ -72,6 +72,11 @@ class ChartPainter {
   };
 
   QPixmap glyph(const GlyphKey& key);
+  // Where a glyph's centre lies within its device pixel: 0.5 when its
+  // outline is an odd number of device pixels wide, else 0.
+  static double glyphCentreOffset(const GlyphKey& key);
+  // `p` moved to the nearest point with that offset on the device grid.
+  QPointF glyphCentre(QPointF p, double offset) const;
   void paintBackground(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
   void paintGrids(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
   void paintAxes(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
@@ -94,6 +99,8 @@ class ChartPainter {
   std::vector<Glyph> glyphs_;
   std::vector<QPointF> pixels_;  // reused from paint to paint
   QPolygonF run_;
+  QPolygonF flattened_;
+  QPolygonF outline_;
   std::vector<QLineF> lines_;
   std::vector<QRectF> rects_;
   QImage rowImage_;  // one device row of the background, repeated down the chart

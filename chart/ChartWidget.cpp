@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QBackingStore>
+#include <QChildEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -164,8 +165,19 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   if (painted) runGuarded([&] { announceChanges(); });
 }
 
+void ChartWidget::updateCursor(std::optional<QPointF> position) {
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  if (input_.panning())
+    shape = Qt::ClosedHandCursor;
+  else if (input_.busy() || (position && layout_ && layout_->plotArea().contains(*position) &&
+                             !layout_->legendRect.contains(*position)))
+    shape = Qt::CrossCursor;
+  if (cursor().shape() != shape) setCursor(shape);
+}
+
 void ChartWidget::updateHover(std::optional<QPointF> position) {
   pointer_ = position;
+  updateCursor(position);
   std::optional<SeriesHit> hit;
   if (position && layout_ && !input_.busy()) hit = hitTestSeries(model_, *layout_, *position);
   if (hit != hover_) {
@@ -286,6 +298,16 @@ void ChartWidget::focusInEvent(QFocusEvent* event) {
 
 void ChartWidget::focusFrameMayHaveChanged() {
   if (showsFocusFrame() != focusFrameDrawn_) update();
+}
+
+void ChartWidget::childEvent(QChildEvent* event) {
+  if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+  QWidget::childEvent(event);
+}
+
+bool ChartWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter) runGuarded([&] { updateHover(std::nullopt); });
+  return QWidget::eventFilter(watched, event);
 }
 
 void ChartWidget::leaveEvent(QEvent* event) {

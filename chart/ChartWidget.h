@@ -59,6 +59,9 @@ class ChartWidget : public QWidget {
   // under way, resets.
   void keyPressEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  // The pointer entering a control on the chart leaves the plot.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void childEvent(QChildEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -77,6 +80,9 @@ class ChartWidget : public QWidget {
   // legend rows that were shown or hidden.
   void announceChanges();
   void focusFrameMayHaveChanged();
+  // The pointer's shape tells what a press would do where it is: a cross
+  // over the plot, a closed hand while panning, the arrow elsewhere.
+  void updateCursor(std::optional<QPointF> position);
 
   ChartModel model_;
   ChartInput input_;

@@ -11,16 +11,21 @@
 
 namespace velmora::chart {
 
-// A marker (point >= 0) or a series' line.
+// A marker (point >= 0) or one segment of a series' line (segment >= 0: the
+// part between points segment and segment + 1).
 struct SeriesHit {
   int series = -1;
-  int point = -1;  // the marker's point; -1 when the hit is on the line
-  bool operator==(const SeriesHit& o) const { return series == o.series && point == o.point; }
+  int point = -1;
+  int segment = -1;
+  bool operator==(const SeriesHit& o) const {
+    return series == o.series && point == o.point && segment == o.segment;
+  }
   bool operator!=(const SeriesHit& o) const { return !(*this == o); }
 };
 
-// The topmost shown series part under `position`: markers first, then the
-// lines of fast-line and curve series (line series answer at their markers only).
+// The shown series part under `position`: a marker first, the topmost
+// series' if several; else a segment of the line of a fast-line or curve
+// series (line series answer at their markers only).
 std::optional<SeriesHit> hitTestSeries(const ChartModel& model, const ChartLayout& layout,
                                        QPointF position);
 

@@ -1,5 +1,6 @@
 #include "chart/StrokeGeometry.h"
 
+#include <cmath>
 #include <limits>
 
 namespace velmora::chart {
@@ -155,6 +156,54 @@ void deviceSegments(const QPolygonF& run, bool smooth, double scale, std::vector
     }
     lines.emplace_back(from, p2);
   }
+}
+
+namespace {
+
+QPointF unit(QPointF v) {
+  const double length = std::sqrt(v.x() * v.x() + v.y() * v.y());
+  return length > 0.0 ? v / length : QPointF();
+}
+
+QPointF normalOf(QPointF direction) { return QPointF(-direction.y(), direction.x()); }
+
+// A half circle of radius r about `centre`, from `from` round to the
+// opposite side, as enough points to keep within a tenth of a pixel.
+void addCap(QPolygonF& outline, QPointF centre, QPointF from, double r) {
+  const double start = std::atan2(from.y() - centre.y(), from.x() - centre.x());
+  // A chord of the half circle strays r (1 - cos(a / 2)) from it.
+  const double chordAngle = 2.0 * std::acos(std::max(0.0, 1.0 - kFlatness / std::max(r, kFlatness)));
+  const int steps = std::max(4, static_cast<int>(std::ceil(M_PI / chordAngle)));
+  for (int k = 1; k < steps; ++k) {
+    // Clockwise on the screen: round the far side of the line's end.
+    const double angle = start - M_PI * k / steps;
+    outline << centre + QPointF(std::cos(angle), std::sin(angle)) * r;
+  }
+}
+
+}  // namespace
+
+void smoothLineOutline(const QPolygonF& line, double width, QPolygonF& outline) {
+  outline.clear();
+  const int n = static_cast<int>(line.size());
+  if (n < 2) return;
+  const double half = width / 2.0;
+  std::vector<QPointF> offsets(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const QPointF before = unit(line[std::max(1, i)] - line[std::max(0, i - 1)]);
+    const QPointF after = unit(line[std::min(n - 1, i + 1)] - line[std::min(n - 2, i)]);
+    const QPointF segmentNormal = normalOf(after);
+    QPointF normal = unit(normalOf(before) + segmentNormal);
+    if (normal.isNull()) normal = segmentNormal;
+    // Out along the mean normal by half the width over the cosine of half
+    // the turn, so both segments keep half the width; at most twice as far.
+    const double cosine = std::max(0.5, normal.x() * segmentNormal.x() + normal.y() * segmentNormal.y());
+    offsets[static_cast<std::size_t>(i)] = normal * (half / cosine);
+  }
+  for (int i = 0; i < n; ++i) outline << line[i] + offsets[static_cast<std::size_t>(i)];
+  addCap(outline, line[n - 1], line[n - 1] + offsets.back(), half);
+  for (int i = n - 1; i >= 0; --i) outline << line[i] - offsets[static_cast<std::size_t>(i)];
+  addCap(outline, line[0], line[0] - offsets.front(), half);
 }
 
 }  // namespace velmora::chart

@@ -82,4 +82,12 @@ inline constexpr double kFlatness = 0.1;
 // kFlatness.
 void deviceSegments(const QPolygonF& run, bool smooth, double scale, std::vector<QLineF>& lines);
 
+// The outline of a smooth line `width` wide along `line`, round at both
+// ends, as one polygon to be filled: the line offset by half the width on
+// either side, each vertex moved along the mean of its two segments'
+// normals (at most twice as far as straight out), so the band keeps its
+// width through every gentle bend. Filled once, no part of it is covered
+// twice, which a stroker's overlapping joins cannot promise.
+void smoothLineOutline(const QPolygonF& line, double width, QPolygonF& outline);
+
 }  // namespace velmora::chart

@@ -96,6 +96,25 @@ json floats(const float* values, int count) {
   return list;
 }
 
+std::string cursorName(Qt::CursorShape shape) {
+  switch (shape) {
+    case Qt::ArrowCursor: return "ArrowCursor";
+    case Qt::CrossCursor: return "CrossCursor";
+    case Qt::ClosedHandCursor: return "ClosedHandCursor";
+    case Qt::OpenHandCursor: return "OpenHandCursor";
+    default: return "Cursor " + std::to_string(static_cast<int>(shape));
+  }
+}
+
+json hoverJson(ui::TForm1& form) {
+  const auto hit = form.Chart1->hover();
+  if (!hit) return nullptr;
+  json entry = {{"series", form.Chart1->model().series(hit->series).name()}};
+  if (hit->point >= 0) entry["point"] = hit->point;
+  if (hit->segment >= 0) entry["segment"] = hit->segment;
+  return entry;
+}
+
 }  // namespace
 
 ScriptDriver::ScriptDriver(ui::TForm1& form) : form_(form) {
@@ -127,6 +146,12 @@ void ScriptDriver::run(const std::string& line, std::ostream& out) {
   else if (command == "move") move(words);
   else if (command == "release") release(words);
   else if (command == "key") key(words);
+  else if (command == "hover") hover(words);
+  else if (command == "leave") {
+    expectArguments(words, 0, 0, "leave");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(form_.Chart1, &leave);
+  }
   else if (command == "focus") focus(words);
   else if (command == "act") act(words);
   else if (command == "accessible") {
@@ -303,8 +328,10 @@ json ScriptDriver::dump() const {
                         {"color", hexColour(point.colour)},
                         {"null", point.isNull}});
     }
-    series[one.name()] = {
-        {"active", one.Active()}, {"transparency", one.Transparency()}, {"points", points}};
+    series[one.name()] = {{"active", one.Active()},
+                          {"transparency", one.Transparency()},
+                          {"axis", one.horizontalAxis() == chart::AxisId::Top ? "top" : "bottom"},
+                          {"points", points}};
   }
 
   json controls = json::object();
@@ -355,6 +382,8 @@ json ScriptDriver::dump() const {
            {{"title", form_.windowTitle().toStdString()},
             {"width", form_.width()},
             {"height", form_.height()}}},
+          {"cursor", cursorName(form_.Chart1->cursor().shape())},
+          {"hover", hoverJson(form_)},
           {"focus", QApplication::focusWidget()
                         ? json(QApplication::focusWidget()->objectName().toStdString())
                         : json(nullptr)},
@@ -457,6 +486,12 @@ void ScriptDriver::key(const std::vector<std::string>& words) {
   QWidget* target = QApplication::focusWidget();
   if (!target) target = &form_;
   QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+}
+
+void ScriptDriver::hover(const std::vector<std::string>& words) {
+  expectArguments(words, 2, 2, "hover X Y");
+  const QPointF at(number(words[1]), number(words[2]));
+  sendMouse(form_.Chart1, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
 }
 
 void ScriptDriver::focus(const std::vector<std::string>& words) {

@@ -52,6 +52,7 @@ class ScriptDriver {
   void move(const std::vector<std::string>& words);
   void release(const std::vector<std::string>& words);
   void key(const std::vector<std::string>& words);
+  void hover(const std::vector<std::string>& words);
   void focus(const std::vector<std::string>& words);
   void act(const std::vector<std::string>& words);
 

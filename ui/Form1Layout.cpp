@@ -6,10 +6,15 @@
 #include <initializer_list>
 #include <utility>
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
 
 #include "ui/Unit1.h"
+#include "ui/WindowPlacement.h"
 
 namespace velmora::ui {
 
@@ -43,6 +48,48 @@ TForm1::TForm1() {
 }
 
 TForm1::~TForm1() = default;
+
+QSize TForm1::minimumClientSize() const {
+  const auto& model = Chart1->model();
+  const chart::ChartLayout layout = chart::computeLayout(model, QSizeF(width(), height()));
+  const double legendWidth = layout.legendRect.width();
+  // The legend stands kLegendRightMargin from the right edge; the plot and
+  // the hint keep kSeparation from it.
+  constexpr double kLegendRightMargin = 7.0;
+  constexpr double kSeparation = 8.0;
+  constexpr double kSmallestPlot = 200.0;
+  // The hint sits at the plot's top-left corner, left of the legend.
+  const double hintRight = layout.plot.left() + 8.0 + Label7->width();
+  const double byHint = hintRight + kSeparation + legendWidth + kLegendRightMargin;
+  // The title is centred on the chart, right of the logo.
+  const double titleAdvance =
+      QFontMetricsF(layout.titleFont).horizontalAdvance(layout.titleText);
+  const double byTitle = 2.0 * (Image1->geometry().right() + 1.0 + 4.0) + titleAdvance;
+  // A usable plot between the left axis and the legend.
+  const double byPlot = layout.plot.left() + kSmallestPlot + 14.0 + legendWidth + kLegendRightMargin;
+  // The panel's column keeps its place from the top; what is anchored to the
+  // bottom edge stays below it.
+  int columnBottom = 0;
+  for (const QWidget* control : std::initializer_list<const QWidget*>{
+           CheckBox2, Label1, TrackBar1, Label2, Label5, TrackBar2, CheckBox3, Label3, Switch1,
+           Label4, CheckBox1})
+    columnBottom = std::max(columnBottom, control->geometry().bottom() + 1);
+  const int footer = height() - Label6->geometry().top();
+  const int byColumn = columnBottom + static_cast<int>(kSeparation) + footer;
+  return QSize(static_cast<int>(std::ceil(std::max({byHint, byTitle, byPlot}))), byColumn);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shownBefore_) return;
+  shownBefore_ = true;
+  setMinimumSize(minimumClientSize());
+  const QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+  if (!screen) screen = this->screen();
+  if (!screen) return;
+  const QPoint place = placeInside(frameGeometry(), screen->availableGeometry());
+  if (place != frameGeometry().topLeft()) move(place);
+}
 
 void TForm1::resizeEvent(QResizeEvent* event) {
   Chart1->setGeometry(0, 0, event->size().width(), event->size().height());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QSize>
 #include <QObject>
 #include <QWidget>
 
@@ -120,8 +121,15 @@ class TForm1 : public QWidget {
   QLabel* Label7 = nullptr;
   widgets::PictureBox* Image1 = nullptr;
 
+ // The smallest client area at which the title, the legend, the hint and
+  // the panel's column do not run into one another and the plot keeps room.
+  QSize minimumClientSize() const;
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // On the first showing: the minimum size, and the window moved inside
+  // the screen if its stored place would put part of it outside.
+  void showEvent(QShowEvent* event) override;
 
  private:
   // The form's layout (Form1Layout.cpp).
@@ -151,6 +159,7 @@ class TForm1 : public QWidget {
   chart::Series* splineCompanion(const chart::Series* normalised) const;
 
   widgets::AnchorLayout* anchors_ = nullptr;
+  bool shownBefore_ = false;
 };
 
 // The one window, created by createMainWindow.

@@ -165,6 +165,61 @@ TEST_F(ChartLayoutTest, MinorTicksFallBetweenTheLabels) {
   for (std::size_t i = 0; i < quarters.size(); ++i) EXPECT_NEAR(left[i], quarters[i], 1e-9);
 }
 
+// Zoomed in between two labels, the minor ticks still mark the scale: every
+// whole unit on the bottom axis (a tenth of the label step), every 1.25
+// degrees on the left one (a quarter of it).
+TEST_F(ChartLayoutTest, MinorTicksStayWhenNoLabelFallsWithinTheBounds) {
+  struct Case {
+    AxisId axis;
+    double minimum, maximum;
+    std::vector<double> minor;
+  } cases[] = {
+      {AxisId::Bottom, 30.3, 39.7, {31, 32, 33, 34, 35, 36, 37, 38, 39}},
+      {AxisId::Top, 41.5, 43.9, {42, 43}},
+      {AxisId::Left, 1.2, 4.8, {1.25, 2.5, 3.75}},
+      {AxisId::Left, -4.9, -0.1, {-3.75, -2.5, -1.25}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.minimum) + " to " + std::to_string(c.maximum));
+    model.axis(c.axis).setBoundsOrdered(c.minimum, c.maximum);
+    const ChartLayout layout = layoutAt();
+    const AxisLayout& out = layout.axis(c.axis);
+    EXPECT_TRUE(out.labels.empty());
+    ASSERT_EQ(out.minorValues.size(), c.minor.size());
+    for (std::size_t i = 0; i < c.minor.size(); ++i) EXPECT_NEAR(out.minorValues[i], c.minor[i], 1e-9);
+  }
+}
+
+// The left labels keep their 20-pixel room; a label wider than that which
+// stands level with the rotated title pushes the title out, never into it.
+TEST_F(ChartLayoutTest, TheLeftTitleMovesOutOfTheWayOfWideLabels) {
+  const QRectF startTitle = layoutAt().axis(AxisId::Left).titleRect;
+  const double plotLeft = layoutAt().plot.left();
+  // Where the room puts it: tick 4, gap 2, labels 20 and its own 21 pixels.
+  EXPECT_DOUBLE_EQ(startTitle.left(), plotLeft - 4 - 2 - 20 - 21);
+  for (const auto& [minimum, maximum] : {std::pair{-15.0, 15.0}, std::pair{-60.0, 60.0},
+                                         std::pair{-300.0, 300.0}, std::pair{-125.0, -95.0}}) {
+    SCOPED_TRACE(std::to_string(minimum) + " to " + std::to_string(maximum));
+    model.LeftAxis().setBoundsOrdered(minimum, maximum);
+    const ChartLayout layout = layoutAt();
+    const AxisLayout& left = layout.axis(AxisId::Left);
+    EXPECT_DOUBLE_EQ(layout.plot.left(), plotLeft) << "the plot stays where it is";
+    const QFontMetricsF fm(left.titleFont);
+    const double length = fm.horizontalAdvance(left.titleText);
+    const QRectF text(left.titleRect.center().x() - fm.height() / 2.0,
+                      left.titleRect.center().y() - length / 2.0, fm.height(), length);
+    for (const AxisLabel& label : left.labels) {
+      const bool level = label.rect.bottom() >= text.top() && label.rect.top() <= text.bottom();
+      if (!level) continue;
+      EXPECT_GE(label.rect.left(), text.right() + 2.0 - 1e-9) << label.text.toStdString();
+    }
+    EXPECT_GE(left.titleRect.left(), 0.0);
+  }
+  // Labels as narrow as the room leave the title in place.
+  model.LeftAxis().setBoundsOrdered(-15.0, 15.0);
+  EXPECT_EQ(layoutAt().axis(AxisId::Left).titleRect, startTitle);
+}
+
 TEST_F(ChartLayoutTest, CrowdedLabelsAreThinnedEvenlyWithoutOverlap) {
   model.BottomAxis().setBoundsOrdered(0, 1000);
   const ChartLayout layout = layoutAt();

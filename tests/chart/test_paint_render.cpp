@@ -1,5 +1,6 @@
 // What the painter puts on the pixels: null points, hidden series,
 // transparency, marks, crisp grid lines, the zoom rectangle.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -275,6 +276,87 @@ TEST_F(ChartRenderTest, RepresentativeChartKeepsEverySeriesInsideThePlot) {
     }
   EXPECT_TRUE(anyPixel(image, layout.plotArea(), bluish));
   EXPECT_TRUE(anyPixel(image, layout.plotArea(), greenish));
+}
+
+// How much of a blue line a pixel holds: 0 on white, 1 on full blue.
+double blueInk(QColor c) { return std::clamp((c.blue() - c.red()) / 255.0, 0.0, 1.0); }
+
+// The ink of the columns of device pixels within 3 logical pixels of x,
+// over logical rows [top, bottom), per column, in logical pixels: the
+// antialiased edge of a line varies from one column to the next.
+double columnInk(const QImage& image, double x, double top, double bottom) {
+  const double dpr = image.devicePixelRatio();
+  const int first = static_cast<int>(std::floor((x - 3.0) * dpr));
+  const int last = static_cast<int>(std::floor((x + 3.0) * dpr));
+  double ink = 0.0;
+  for (int column = first; column <= last; ++column)
+    for (int row = static_cast<int>(top * dpr); row < static_cast<int>(bottom * dpr); ++row)
+      ink += blueInk(image.pixelColor(column, row));
+  return ink / dpr / (last - first + 1);
+}
+
+// A 2-pixel smooth curve is as heavy over its crest as along a slope: the
+// ink across the line, measured at right angles to it, stays within 10 %.
+TEST_F(ChartRenderTest, ASmoothLineKeepsItsWeightOverACrest) {
+  for (double dpr : {1.0, 2.0}) {
+    SCOPED_TRACE(dpr);
+    ChartModel m;
+    setUpAxes(m);
+    Series& curve = m.addSeries("Series7", "SplineFast", SeriesKind::Curve, AxisId::Bottom, kBlue);
+    curve.setShowInLegend(false);
+    curve.setLine({true, false, 2});
+    // A parabola sampled a unit apart, its crest at 30.45 (between the grid
+    // lines at 30 and 31): y = 10 - (x - 30.45)^2 / 2.
+    const auto y = [](double x) { return 10.0 - 0.5 * (x - 30.45) * (x - 30.45); };
+    for (int k = -6; k <= 6; ++k) curve.add(30.45 + k, y(30.45 + k));
+    const ChartLayout l = computeLayout(m, QSizeF(kSize));
+    const QImage image = render(m, kSize, dpr);
+    const AxisMap& xMap = l.map(AxisId::Bottom);
+    const AxisMap& yMap = l.map(AxisId::Left);
+
+    const double crestX = xMap.toPixel(30.45);
+    const double crestY = yMap.toPixel(10.0);
+    const double crest = columnInk(image, crestX, crestY - 8, crestY + 8);
+    // On the slope at x = 32.65 (off the grid): the column crosses the line
+    // over its thickness divided by the cosine of the slope's angle.
+    const double slopeX = xMap.toPixel(32.65);
+    const double slopeY = yMap.toPixel(y(32.65));
+    const double pixelSlope = (-(32.65 - 30.45)) * (yMap.toPixel(1.0) - yMap.toPixel(0.0)) /
+                              (xMap.toPixel(1.0) - xMap.toPixel(0.0));
+    const double slope = columnInk(image, slopeX, slopeY - 15, slopeY + 15) *
+                         std::cos(std::atan(pixelSlope));
+    EXPECT_NEAR(slope, 2.0, 0.2);
+    EXPECT_NEAR(crest, slope, 0.1 * slope);
+  }
+}
+
+// A 1-pixel circle outline covers whole device pixels where the circle runs
+// along the grid: there it is its full colour (within the few percent the
+// curve itself leaves uncovered), not a blend of two pixels at 60 and 40 %.
+TEST_F(ChartRenderTest, ACircleOutlineReachesItsFullColour) {
+  for (double dpr : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(dpr);
+    ChartModel m;
+    setUpChart(m);
+    for (int s : {kFast, kSlow, kNormSlow}) m.series(s).setActive(false);
+    Series& norm = m.series(kNormFast);
+    norm.setTransparency(100);  // markers only
+    norm.add(35.05, 0.05);
+    const ChartLayout l = computeLayout(m, QSizeF(kSize));
+    const QImage image = render(m, kSize, dpr);
+    const QPointF at(l.map(AxisId::Bottom).toPixel(35.05), l.map(AxisId::Left).toPixel(0.05));
+    // The box round the marker: 4 logical pixels out and a little more.
+    const QRect box = QRectF((at.x() - 6) * dpr, (at.y() - 6) * dpr, 12 * dpr, 12 * dpr)
+                          .toAlignedRect();
+    int fullBlue = 0;
+    for (int row = box.top(); row <= box.bottom(); ++row)
+      for (int column = box.left(); column <= box.right(); ++column) {
+        const QRgb pixel = image.pixel(column, row);
+        if (qBlue(pixel) >= 240 && qRed(pixel) <= 16 && qGreen(pixel) <= 16) ++fullBlue;
+      }
+    // At least the four pixels (or pixel pairs) where the ring meets the grid.
+    EXPECT_GE(fullBlue, 4);
+  }
 }
 
 }  // namespace

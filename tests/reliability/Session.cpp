@@ -528,9 +528,9 @@ bool Session::runAction(const std::vector<std::string>& words, Expectation& expe
   }
   if (command == "resize") {
     window_.run("resize " + words[1] + " " + words[2]);
-    if (form.width() != static_cast<int>(parse(words[1])) ||
-        form.height() != static_cast<int>(parse(words[2])))
-      expect.sizeMismatch = true;
+    // The window goes no smaller than its minimum, which keeps its parts apart.
+    const QSize asked(static_cast<int>(parse(words[1])), static_cast<int>(parse(words[2])));
+    if (form.size() != asked.expandedTo(form.minimumSize())) expect.sizeMismatch = true;
     return true;
   }
   if (command == "slide") {
@@ -616,7 +616,8 @@ std::optional<Fault> Session::apply(const Action& action) {
   if (expect.view != ViewChange::None) ++coverage_[std::string(viewNames[static_cast<int>(expect.view)]) + mode];
   if (resamplings_ != resamplings) ++coverage_["resampling"];
   const auto& layout = window_.form().Chart1->lastLayout();
-  if (layout && (layout->plot.width() < 50 || layout->plot.height() < 50)) ++coverage_["tiny plot"];
+  // Sizes below the window's minimum leave it at the minimum.
+  if (layout && window_.form().size() == window_.form().minimumSize()) ++coverage_["smallest window"];
   if (window_.form().width() * window_.form().height() > 20000000) ++coverage_["huge window"];
   return check(expect);
 }

@@ -100,7 +100,7 @@ TEST(HostileSizes, ThePictureComesBackAfterATripThroughExtremeSizes) {
     for (const auto& [width, height] : kTrip) {
       SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
       window.run("resize " + std::to_string(width) + " " + std::to_string(height));
-      EXPECT_EQ(form.size(), QSize(width, height));
+      EXPECT_EQ(form.size(), QSize(width, height).expandedTo(form.minimumSize()));
       EXPECT_EQ(layoutProblem(form), "");
       EXPECT_EQ(form.Label7->pos(), QPoint(form.Chart1->model().LeftAxis().PosAxis() + 8,
                                            form.Chart1->model().TopAxis().PosAxis() + 8));

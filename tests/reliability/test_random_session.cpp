@@ -52,7 +52,7 @@ TEST(RandomSession, RulesHoldAfterEveryAction) {
       wanted.push_back(std::string(kind) + mode);
   }
   for (const char* kind : {"set TrackBar1 (sample mode)", "set TrackBar2 (sample mode)",
-                           "stretch (sample mode)", "resampling", "tiny plot", "huge window"})
+                           "stretch (sample mode)", "resampling", "smallest window", "huge window"})
     wanted.emplace_back(kind);
   if (settings.seeds * settings.actions >= 2000) {
     for (const std::string& kind : wanted) EXPECT_GT(coverage[kind], 0) << kind;
