@@ -155,6 +155,13 @@ void ChartPainter::paintFrame(QPainter& painter, const ChartModel& model,
 void ChartPainter::paintTop(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                             const PaintOverlay& overlay) {
   prepare(painter);
+  for (const OverlayItem* item : overlay.items) {
+    if (!item->visible()) continue;
+    painter.save();
+    painter.setClipRect(layout.plotArea());
+    item->draw(painter, model, layout);
+    painter.restore();
+  }
   if (overlay.hover) paintHover(painter, model, layout, *overlay.hover);
   paintLegend(painter, model, layout);
   paintTitle(painter, model, layout);

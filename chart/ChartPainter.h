@@ -16,6 +16,7 @@
 #include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
 #include "chart/HitTest.h"
+#include "chart/OverlayItem.h"
 
 class QPainter;
 class QPen;
@@ -24,6 +25,8 @@ namespace velmora::chart {
 
 // What is drawn over the chart besides the model.
 struct PaintOverlay {
+  // Drawn in order above the series, below the hover and the legend.
+  std::vector<const OverlayItem*> items;
   std::optional<QRectF> zoomRectangle;
   std::optional<SeriesHit> hover;
   // The chart has the keyboard focus: a frame just inside the plot says so.
@@ -49,8 +52,8 @@ class ChartPainter {
   // clipped to the plot.
   void paintSeries(QPainter& painter, const Series& series, const AxisMap& xMap,
                    const AxisMap& yMap, const QRectF& plot);
-  // Everything above the series: hover, legend, title, focus frame, zoom
-  // rectangle.
+  // Everything above the series: overlay items, hover, legend, title, focus
+  // frame, zoom rectangle.
   void paintTop(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                 const PaintOverlay& overlay);
 

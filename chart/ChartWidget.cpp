@@ -145,6 +145,7 @@ void ChartWidget::paintEvent(QPaintEvent*) {
     PaintOverlay overlay;
     overlay.zoomRectangle = input_.zoomRectangle();
     overlay.hover = hover_;
+    overlay.items = overlays_;
     overlay.focusFrame = showsFocusFrame();
     focusFrameDrawn_ = overlay.focusFrame;
     {

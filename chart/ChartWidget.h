@@ -17,6 +17,7 @@
 #include "chart/ChartModel.h"
 #include "chart/ChartPainter.h"
 #include "chart/HitTest.h"
+#include "chart/OverlayItem.h"
 #include "chart/PaintCache.h"
 
 namespace velmora::chart {
@@ -31,6 +32,11 @@ class ChartWidget : public QWidget {
   ChartModel& model() { return model_; }
   const ChartModel& model() const { return model_; }
   ChartInput& input() { return input_; }
+
+  // Items drawn over the series, in order; owned by whoever adds them, and
+  // drawn while they say they are visible. Ask for a paint when one changes.
+  void addOverlay(const OverlayItem* item) { overlays_.push_back(item); }
+  void overlayChanged() { update(); }
 
   // What screen readers are told about the chart, in its owner's words.
   const ChartDescriber& describer() const { return describer_; }
@@ -93,6 +99,7 @@ class ChartWidget : public QWidget {
   std::optional<SeriesHit> hover_;
   bool paintRequested_ = false;  // update() called since the last paint
   ChartDescriber describer_;
+  std::vector<const OverlayItem*> overlays_;
   bool keyUsed_ = false;  // a key was handled since the chart took the focus
   bool focusFrameDrawn_ = false;
   QString announcedDescription_;

@@ -10,11 +10,21 @@ int countFromSlider(float sliderValue) {
   return static_cast<int>(static_cast<double>(sliderValue) - 1.0);
 }
 
+float linearSamplePosition(const GaitCurve& curve, int count, int i) {
+  // Fractional sample position, division first, stored as float.
+  return static_cast<float>((static_cast<double>(i) / count) * curve.intervals());
+}
+
+int splineTablePosition(const GaitCurve& curve, int count, int i) {
+  // No rounding to float before the truncation: the rounded quotient makes
+  // some whole positions come out just below and read the position before.
+  return static_cast<int>((static_cast<double>(i) / count) * curve.span);
+}
+
 void linearResample(const GaitCurve& curve, int count, const SampleReader& sampleAt, float* out,
                     const PointSink& emit) {
   for (int i = 0; i <= count; ++i) {
-    // Fractional sample position, division first, stored as float.
-    const float b = static_cast<float>((static_cast<double>(i) / count) * curve.intervals());
+    const float b = linearSamplePosition(curve, count, i);
     const int k = static_cast<int>(b);
     const int lowerIndex = static_cast<int>(
         static_cast<float>(static_cast<double>(k) + curve.indexOffset()));
@@ -35,9 +45,7 @@ void splineResample(const GaitCurve& curve, int count, const float* table, float
   for (int i = 0; i <= count; ++i) {
     const double fraction = static_cast<double>(i) / count;
     const float x = static_cast<float>(fraction * curve.intervals());
-    // No rounding to float before the truncation: the rounded quotient makes
-    // some whole positions come out just below and read the position before.
-    const int p = static_cast<int>(fraction * curve.span);
+    const int p = splineTablePosition(curve, count, i);
     out[i] = table[p];
     if (emit) emit(static_cast<double>(x) + curve.xOffset(), out[i]);
   }

@@ -12,6 +12,13 @@ namespace velmora::normalise {
 // count = Trunc(V - 1), the subtraction in double: N - 1 for slider value V.
 int countFromSlider(float sliderValue);
 
+// Where output i of `count` (0..count) reads its curve: the fractional
+// sample position b = (i / count) × intervals, stored as float (linear), and
+// the table position Trunc((i / count) × L), at or just below the exact one
+// (spline).
+float linearSamplePosition(const GaitCurve& curve, int count, int i);
+int splineTablePosition(const GaitCurve& curve, int count, int i);
+
 // Receives each output point: x for the chart and the stored value. May be
 // empty when only the stored values are wanted.
 using PointSink = std::function<void(double x, float value)>;

@@ -96,6 +96,53 @@ json floats(const float* values, int count) {
   return list;
 }
 
+json lensPointJson(const ui::LensPoint& p) { return {{"x", p.x}, {"y", p.y}}; }
+
+json lossExtremeJson(const ui::LossExtreme& e) {
+  return {{"reference", lensPointJson(e.reference)},
+          {"normalised", lensPointJson(e.normalised)},
+          {"loss", e.loss}};
+}
+
+// The lenses' figures, whether or not a lens is shown; none before any
+// series holds points.
+json lensFiguresJson(const ui::LensFigures& figures) {
+  json loss = json::array();
+  for (const ui::LossFigures& l : figures.loss)
+    loss.push_back({{"series", l.series},
+                    {"reference", l.spline ? "spline" : "linear"},
+                    {"peak", lossExtremeJson(l.peak)},
+                    {"trough", lossExtremeJson(l.trough)},
+                    {"rms", l.rms}});
+  json phase = nullptr;
+  if (figures.phase) {
+    json curves = json::array();
+    for (const ui::PhaseCurve& c : figures.phase->curves)
+      curves.push_back({{"series", c.series},
+                        {"peak", {{"x", c.peakX}, {"percent", c.peakPercent}}},
+                        {"trough", {{"x", c.troughX}, {"percent", c.troughPercent}}}});
+    phase = {{"curves", curves},
+             {"peakGap", figures.phase->peakGap},
+             {"troughGap", figures.phase->troughGap}};
+  }
+  json stencil = nullptr;
+  if (figures.stencil) {
+    const ui::Stencil& s = *figures.stencil;
+    stencil = {{"series", s.series}, {"index", s.index}};
+    if (s.spline) {
+      stencil["table"] = s.table;
+      stencil["exact"] = s.exact;
+      stencil["oneBelow"] = s.oneBelow;
+    } else {
+      json samples = json::array();
+      for (const auto& [number, weight] : s.samples)
+        samples.push_back({{"number", number}, {"weight", weight}});
+      stencil["samples"] = samples;
+    }
+  }
+  return {{"loss", loss}, {"phase", phase}, {"stencil", stencil}};
+}
+
 std::string cursorName(Qt::CursorShape shape) {
   switch (shape) {
     case Qt::ArrowCursor: return "ArrowCursor";
@@ -367,7 +414,7 @@ json ScriptDriver::dump() const {
   json saved = json::array();
   for (double bound : ui::savedRange) saved.push_back(bound);
 
-  return {{"series", series},
+  json state = {{"series", series},
           {"axes",
            {{"left", axisJson(model.LeftAxis())},
             {"bottom", axisJson(model.BottomAxis())},
@@ -382,12 +429,20 @@ json ScriptDriver::dump() const {
            {{"title", form_.windowTitle().toStdString()},
             {"width", form_.width()},
             {"height", form_.height()}}},
+          {"lenses",
+           {{"loss", form_.lenses().loss},
+            {"phase", form_.lenses().phase},
+            {"help", form_.lenses().help}}},
           {"cursor", cursorName(form_.Chart1->cursor().shape())},
           {"hover", hoverJson(form_)},
           {"focus", QApplication::focusWidget()
                         ? json(QApplication::focusWidget()->objectName().toStdString())
                         : json(nullptr)},
           {"errors", errors_}};
+  // Present once a normalised or raw series holds points.
+  const ui::LensFigures figures = form_.lenses().figures();
+  if (!figures.loss.empty() || figures.phase) state["lensFigures"] = lensFiguresJson(figures);
+  return state;
 }
 
 // A key by Qt's name, modifiers joined with "+": Tab, Backtab, Space, Left,

@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 
 #include "ui/Unit1.h"
@@ -44,6 +45,8 @@ TForm1::TForm1() {
   createSeries();
   createAxes();
   createPanel();
+  lenses_ = std::make_unique<TeachingLenses>(*this);
+  Chart1->addOverlay(lenses_.get());
   bindEvents();
 }
 
@@ -352,6 +355,13 @@ void TForm1::createPanel() {
 // runs none of them.
 void TForm1::bindEvents() {
   auto& model = Chart1->model();
+  const auto shortcut = [this](QKeySequence keys, void (TForm1::*toggle)()) {
+    auto* result = new QShortcut(keys, this, nullptr, nullptr, Qt::WindowShortcut);
+    QObject::connect(result, &QShortcut::activated, this, [this, toggle] { (this->*toggle)(); });
+  };
+  shortcut(QKeySequence(Qt::Key_L), &TForm1::toggleLossLens);
+  shortcut(QKeySequence(Qt::Key_P), &TForm1::togglePhaseLens);
+  shortcut(QKeySequence(Qt::Key_F1), &TForm1::showKeyHelp);
   Chart1->setDescriber({[this] { return chartDescription(); },
                         [this](const chart::Series& series, int index, int number, int total) {
                           return pointDescription(series, index, number, total);

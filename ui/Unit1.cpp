@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "data/ResourceLoader.h"
 
 namespace velmora::ui {
@@ -441,7 +444,57 @@ QString TForm1::chartDescription() const {
   else
     text += QStringLiteral(". Visible: fast curve samples %1, slow curve samples %2, angle %3 degrees.")
                 .arg(range(model.BottomAxis()), range(model.TopAxis()), range(model.LeftAxis()));
+  const QString lensWords = lenses_->description();
+  if (!lensWords.isEmpty()) text += QLatin1Char(' ') + lensWords;
   return text;
+}
+
+void TForm1::toggleLossLens() {
+  lenses_->loss = !lenses_->loss;
+  Chart1->overlayChanged();
+}
+
+void TForm1::togglePhaseLens() {
+  lenses_->phase = !lenses_->phase;
+  Chart1->overlayChanged();
+}
+
+void TForm1::showKeyHelp() {
+  if (lenses_->help) return;
+  lenses_->help = true;
+  // Until it closes, the next key or click anywhere closes it, and does
+  // nothing else.
+  qApp->installEventFilter(this);
+  Chart1->overlayChanged();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (swallowingRelease_ && (type == QEvent::KeyRelease || type == QEvent::MouseButtonRelease)) {
+    swallowingRelease_ = false;
+    qApp->removeEventFilter(this);
+    return true;
+  }
+  const bool closes = lenses_->help &&
+                      (type == QEvent::ShortcutOverride || type == QEvent::KeyPress ||
+                       type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick);
+  if (!closes) return QWidget::eventFilter(watched, event);
+  if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // A modifier on its own is no key yet.
+    if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta)
+      return QWidget::eventFilter(watched, event);
+  }
+  // The override claims the key, so no shortcut takes it; the press that
+  // follows is swallowed here.
+  if (type == QEvent::ShortcutOverride) {
+    event->accept();
+    return true;
+  }
+  lenses_->help = false;
+  swallowingRelease_ = true;
+  Chart1->overlayChanged();
+  return true;
 }
 
 QString TForm1::pointDescription(const chart::Series& series, int index, int number,

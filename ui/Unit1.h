@@ -2,6 +2,8 @@
 // start-up sequence and every handler of the program.
 #pragma once
 
+#include <memory>
+
 #include <QLabel>
 #include <QSize>
 #include <QObject>
@@ -12,6 +14,7 @@
 #include "normalise/GaitCurve.h"
 #include "normalise/Resample.h"
 #include "normalise/Spline.h"
+#include "ui/Lenses.h"
 #include "widgets/PictureBox.h"
 #include "widgets/Anchors.h"
 #include "widgets/CheckBox.h"
@@ -90,6 +93,14 @@ class TForm1 : public QWidget {
   // Sets both companions of Series3 or Series4 by the method switch.
   void applyCompanionRule(chart::Series* normalised);
 
+  // The teaching lenses over the chart: L, P and F1 toggle them anywhere in
+  // the window; any key or click closes the key help.
+  TeachingLenses& lenses() { return *lenses_; }
+  const TeachingLenses& lenses() const { return *lenses_; }
+  void toggleLossLens();
+  void togglePhaseLens();
+  void showKeyHelp();
+
   chart::ChartWidget* Chart1 = nullptr;
   chart::Series* Series1 = nullptr;
   chart::Series* Series2 = nullptr;
@@ -126,6 +137,7 @@ class TForm1 : public QWidget {
   QSize minimumClientSize() const;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   // On the first showing: the minimum size, and the window moved inside
   // the screen if its stored place would put part of it outside.
@@ -152,6 +164,7 @@ class TForm1 : public QWidget {
   // the mode's units.
   QString chartDescription() const;
   QString pointDescription(const chart::Series& series, int index, int number, int total) const;
+
   void recordView();
   void setStretchBounds();
   // The companions of a normalised series: linear first, then spline.
@@ -160,6 +173,9 @@ class TForm1 : public QWidget {
 
   widgets::AnchorLayout* anchors_ = nullptr;
   bool shownBefore_ = false;
+  std::unique_ptr<TeachingLenses> lenses_;
+  // The key or button that closed the key help, whose release is swallowed too.
+  bool swallowingRelease_ = false;
 };
 
 // The one window, created by createMainWindow.
