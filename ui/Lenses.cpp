@@ -71,8 +71,10 @@ class LabelPlacer {
   // Reserves a rectangle that no label may cover.
   void reserve(const QRectF& rect) { placed_.push_back(rect); }
 
-  // Draws `text` near `anchor` (above and to the right where there is room).
+  // Draws `text` near `anchor` (above and to the right where there is room);
+  // nothing for an anchor out of view, which a label would only misplace.
   void place(QPointF anchor, const QString& text, const QColor& colour) {
+    if (!plot_.adjusted(-2, -2, 2, 2).contains(anchor)) return;
     const QSizeF size(std::ceil(metrics_.horizontalAdvance(text)) + 6.0,
                       std::ceil(metrics_.height()) + 2.0);
     QRectF rect(QPointF(anchor.x() + 6.0, anchor.y() - size.height() - 4.0), size);
