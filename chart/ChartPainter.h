@@ -43,7 +43,8 @@ class ChartPainter {
              const PaintOverlay& overlay = {});
 
   // The parts of paint(), in the order it draws them, for a cache that keeps
-  // the lower ones. Each takes the painter's device-pixel ratio afresh.
+  // the lower ones; each takes the painter's device-pixel ratio afresh.
+
   // Sets the painter's render hints and takes its device-pixel ratio.
   void prepare(QPainter& painter);
   // Background, grids and axes: everything below the series.
