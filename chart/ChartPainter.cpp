@@ -70,6 +70,8 @@ QPen linePen(const Series& series) {
   if (series.line().dashed) {
     pen.setStyle(Qt::DashLine);
     pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setJoinStyle(Qt::MiterJoin);
   } else {
     pen.setCapStyle(Qt::RoundCap);
   }
@@ -104,8 +106,28 @@ void strokeRun(QPainter& painter, const QPolygonF& run, bool smooth, QPen& pen,
     painter.setBrush(Qt::NoBrush);
     return;
   }
-  painter.setPen(pen);
-  painter.drawPolyline(*polyline);
+  if (pen.style() != Qt::SolidLine) {
+    // The dashes, walked out along the whole run, go to the rasteriser as
+    // plain lines in device pixels: Qt's dash stroker costs ten times more,
+    // and a dash has no joins to need it.
+    const QTransform device = painter.deviceTransform();
+    const double scale = device.m11() > 0.0 ? device.m11() : 1.0;
+    std::vector<double> pattern;
+    for (qreal length : pen.dashPattern()) pattern.push_back(length * pen.widthF() * scale);
+    QPolygonF devicePolyline;
+    for (const QPointF& p : *polyline) devicePolyline << p * scale;
+    lines.clear();
+    addDashes(devicePolyline, pattern, pen.dashOffset() * pen.widthF() * scale, lines);
+    QPen solid(pen.brush(), pen.widthF() * scale, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1.0 / scale, 1.0 / scale));
+    painter.setPen(solid);
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    painter.restore();
+  } else {
+    painter.setPen(pen);
+    painter.drawPolyline(*polyline);
+  }
   // The dashes run on into the next run.
   if (pen.style() != Qt::SolidLine)
     pen.setDashOffset(pen.dashOffset() + polylineLength(polyline->constData(),

@@ -206,4 +206,39 @@ void smoothLineOutline(const QPolygonF& line, double width, QPolygonF& outline) 
   addCap(outline, line[0], line[0] - offsets.front(), half);
 }
 
+void addDashes(const QPolygonF& line, const std::vector<double>& pattern, double offset,
+               std::vector<QLineF>& pieces) {
+  double total = 0.0;
+  for (double length : pattern) total += std::max(0.0, length);
+  if (pattern.empty() || !(total > 0.0) || line.size() < 2) return;
+  // Where in the pattern the walk starts.
+  double into = std::fmod(offset, total);
+  if (into < 0.0) into += total;
+  std::size_t element = 0;
+  while (into >= pattern[element]) {
+    into -= pattern[element];
+    element = (element + 1) % pattern.size();
+  }
+  double remaining = pattern[element] - into;
+  for (int i = 1; i < line.size(); ++i) {
+    const QPointF a = line[i - 1];
+    const QPointF along = line[i] - a;
+    const double length = std::sqrt(along.x() * along.x() + along.y() * along.y());
+    if (!(length > 0.0)) continue;
+    const QPointF direction = along / length;
+    double at = 0.0;
+    while (at < length) {
+      const double step = std::min(remaining, length - at);
+      if (element % 2 == 0 && step > 0.0)
+        pieces.emplace_back(a + direction * at, a + direction * (at + step));
+      at += step;
+      remaining -= step;
+      if (remaining <= 1e-9) {
+        element = (element + 1) % pattern.size();
+        remaining = pattern[element];
+      }
+    }
+  }
+}
+
 }  // namespace velmora::chart

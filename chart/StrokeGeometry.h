@@ -90,4 +90,11 @@ void deviceSegments(const QPolygonF& run, bool smooth, double scale, std::vector
 // twice, which a stroker's overlapping joins cannot promise.
 void smoothLineOutline(const QPolygonF& line, double width, QPolygonF& outline);
 
+// The dashes of `line` as straight pieces, appended to `pieces`: `pattern`
+// gives the lengths of dash and gap in turn, in pixels, and the walk starts
+// `offset` pixels into it, so that a line cut in runs dashes on unbroken. A
+// dash that turns a corner is two pieces that meet there.
+void addDashes(const QPolygonF& line, const std::vector<double>& pattern, double offset,
+               std::vector<QLineF>& pieces);
+
 }  // namespace velmora::chart

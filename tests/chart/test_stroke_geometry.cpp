@@ -168,5 +168,37 @@ TEST(DeviceSegments, ASmoothRunStaysWithinTheFlatnessOfItsCurve) {
   EXPECT_LE(worst, kFlatness + 1e-9);
 }
 
+// Dashes run on round corners and from one run into the next: the walk
+// carries its place in the pattern. Pattern 4 on, 2 off; worked by hand.
+TEST(Dashes, TheWalkCarriesItsPlaceInThePattern) {
+  const QPolygonF corner({{0, 0}, {10, 0}, {10, 10}});
+  struct Case {
+    double offset;
+    std::vector<QLineF> pieces;
+  } cases[] = {
+      {0.0, {{0, 0, 4, 0}, {6, 0, 10, 0}, {10, 2, 10, 6}, {10, 8, 10, 10}}},
+      {3.0, {{0, 0, 1, 0}, {3, 0, 7, 0}, {9, 0, 10, 0}, {10, 0, 10, 3}, {10, 5, 10, 9}}},
+      {-3.0, {}},
+  };
+  // An offset of -3 is 3 into the pattern's 6: the same as 3.
+  cases[2].pieces = cases[1].pieces;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    std::vector<QLineF> pieces;
+    addDashes(corner, {4.0, 2.0}, c.offset, pieces);
+    ASSERT_EQ(pieces.size(), c.pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      EXPECT_NEAR(pieces[i].x1(), c.pieces[i].x1(), 1e-12) << i;
+      EXPECT_NEAR(pieces[i].y1(), c.pieces[i].y1(), 1e-12) << i;
+      EXPECT_NEAR(pieces[i].x2(), c.pieces[i].x2(), 1e-12) << i;
+      EXPECT_NEAR(pieces[i].y2(), c.pieces[i].y2(), 1e-12) << i;
+    }
+  }
+  std::vector<QLineF> none;
+  addDashes(corner, {}, 0.0, none);
+  addDashes(QPolygonF({{0, 0}}), {4.0, 2.0}, 0.0, none);
+  EXPECT_TRUE(none.empty());
+}
+
 }  // namespace
 }  // namespace velmora::chart
