@@ -16,6 +16,9 @@
 #include <QBackingStore>
 #include <QByteArray>
 #include <QEventLoop>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QImage>
 
 #include "app/VelmoraApplication.h"
@@ -178,6 +181,67 @@ void BM_StretchFrame(benchmark::State& state, int width, int height, int ratio) 
   state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
 }
 
+// The other frames a person causes, each a real event through the window
+// and the paint it causes, going back and forth so that every frame changes.
+enum class Frame { Wheel, Pan, Legend, Hover, Cycle };
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button,
+               Qt::MouseButtons held) {
+  QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+void BM_Frame(benchmark::State& state, Frame frame, int width, int height, int ratio) {
+  makeWindow(Picture::Busiest, width, height);
+  if (!rightRatio(state, ratio)) return;
+  auto* chart = Form1->Chart1;
+  const auto& layout = *chart->lastLayout();
+  const QPointF centre = layout.plot.center();
+  // Two normalised points of the fast curve, for the pointer to rest on.
+  const auto& yMap = layout.map(velmora::chart::AxisId::Left);
+  const auto& xMap = layout.map(velmora::chart::AxisId::Bottom);
+  const auto pointAt = [&](int i) {
+    return QPointF(xMap.toPixel(Form1->Series3->xValue(i)), yMap.toPixel(Form1->Series3->yValue(i)));
+  };
+  const QPointF first = pointAt(40), second = pointAt(41);
+  const QPointF legendRow = layout.legendRows.at(2).row.center();
+  if (frame == Frame::Pan)
+    sendMouse(chart, QEvent::MouseButtonPress, centre, Qt::RightButton, Qt::RightButton);
+  settle();
+  paints = 0;
+  bool flip = false;
+  for (auto _ : state) {
+    switch (frame) {
+      case Frame::Wheel: {
+        QWheelEvent wheel(centre, chart->mapToGlobal(centre), QPoint(), QPoint(0, flip ? -120 : 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(chart, &wheel);
+        break;
+      }
+      case Frame::Pan:
+        sendMouse(chart, QEvent::MouseMove, centre + QPointF(flip ? 0 : 4, flip ? 0 : 3),
+                  Qt::NoButton, Qt::RightButton);
+        break;
+      case Frame::Legend:
+        sendMouse(chart, QEvent::MouseButtonPress, legendRow, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(chart, QEvent::MouseButtonRelease, legendRow, Qt::LeftButton, Qt::NoButton);
+        break;
+      case Frame::Hover:
+        sendMouse(chart, QEvent::MouseMove, flip ? first : second, Qt::NoButton, Qt::NoButton);
+        break;
+      case Frame::Cycle:
+        Form1->CheckBox1->setChecked(!flip);
+        break;
+    }
+    flip = !flip;
+    QCoreApplication::sendPostedEvents();
+  }
+  if (frame == Frame::Pan)
+    sendMouse(chart, QEvent::MouseButtonRelease, centre, Qt::RightButton, Qt::NoButton);
+  state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
+  state.counters["device_px"] = static_cast<double>(width) * ratio * height * ratio;
+}
+
 void registerAll(int ratio) {
   using benchmark::kMicrosecond;
   using benchmark::kMillisecond;
@@ -201,6 +265,17 @@ void registerAll(int ratio) {
       benchmark::RegisterBenchmark((std::string(cold ? "Paint/" : "Repaint/") + c.name).c_str(),
                                    BM_Paint, c.picture, c.width, c.height, c.ratio, cold)
           ->Unit(kMillisecond);
+  }
+  const std::pair<const char*, Frame> frames[] = {{"Wheel", Frame::Wheel},
+                                                   {"Pan", Frame::Pan},
+                                                   {"Legend", Frame::Legend},
+                                                   {"Hover", Frame::Hover},
+                                                   {"Cycle", Frame::Cycle}};
+  for (const auto& [name, frame] : frames) {
+    const std::string size = ratio == 2 ? "@2/3840x2160" : "/1000x600";
+    benchmark::RegisterBenchmark((std::string(name) + "Frame" + size).c_str(), BM_Frame, frame,
+                                 ratio == 2 ? 1920 : 1000, ratio == 2 ? 1080 : 600, ratio)
+        ->Unit(kMillisecond);
   }
   if (ratio == 2) {
     benchmark::RegisterBenchmark("InteractionFrame@2/3840x2160/spline", BM_InteractionFrame, true,
@@ -229,6 +304,14 @@ void registerAll(int ratio) {
       ->Unit(kMillisecond);
   benchmark::RegisterBenchmark("StretchFrame/1000x600", BM_StretchFrame, 1000, 600, 1)
       ->Unit(kMillisecond);
+  // How a Points frame grows with the picture: the same step at larger
+  // windows, all at a ratio of 1.
+  for (const auto& [w, h] : {std::pair{1000, 600}, std::pair{1920, 1080}, std::pair{2560, 1440},
+                             std::pair{3840, 2160}}) {
+    const std::string name = "Scaling/PointsFrame/" + std::to_string(w) + "x" + std::to_string(h);
+    benchmark::RegisterBenchmark(name.c_str(), BM_InteractionFrame, true, w, h, 1)
+        ->Unit(kMillisecond);
+  }
 }
 
 }  // namespace
