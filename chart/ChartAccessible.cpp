@@ -25,15 +25,13 @@ std::vector<int> drawnPoints(const Series& series) {
   return indices;
 }
 
-QString readable(double value) { return readableNumber(value); }
-
 QString defaultDescription(const ChartModel& model) {
   QStringList shown;
   for (const Series* series : model.legendSeries())
     if (series->Active()) shown << QString::fromStdString(series->title());
   const auto range = [&](AxisId id) {
-    return readable(model.axis(id).Minimum()) + QStringLiteral(" to ") +
-           readable(model.axis(id).Maximum());
+    return readableNumber(model.axis(id).Minimum()) + QStringLiteral(" to ") +
+           readableNumber(model.axis(id).Maximum());
   };
   return QStringLiteral("Shown: %1. Bottom axis %2, left axis %3.")
       .arg(shown.isEmpty() ? QStringLiteral("nothing") : shown.join(QStringLiteral(", ")),
@@ -45,7 +43,7 @@ QString defaultPointText(const Series& series, int index, int number, int total)
   return QStringLiteral("point %1 of %2: %3, %4")
       .arg(number)
       .arg(total)
-      .arg(readable(point.x), readable(point.y));
+      .arg(readableNumber(point.x), readableNumber(point.y));
 }
 
 class AccessibleChart;

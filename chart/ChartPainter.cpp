@@ -151,12 +151,17 @@ ChartPainter::~ChartPainter() = default;
 void ChartPainter::paint(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                          const PaintOverlay& overlay) {
   paintFrame(painter, model, layout);
+  paintSeriesRange(painter, model, layout, 0, model.seriesCount());
+  paintTop(painter, model, layout, overlay);
+}
+
+void ChartPainter::paintSeriesRange(QPainter& painter, const ChartModel& model,
+                                    const ChartLayout& layout, int from, int to) {
   const AxisMap& yMap = layout.map(AxisId::Left);
-  for (int s = 0; s < model.seriesCount(); ++s) {
+  for (int s = from; s < to; ++s) {
     const Series& series = model.series(s);
     paintSeries(painter, series, layout.map(series.horizontalAxis()), yMap, layout.plot);
   }
-  paintTop(painter, model, layout, overlay);
 }
 
 void ChartPainter::prepare(QPainter& painter) {

@@ -53,6 +53,9 @@ class ChartPainter {
   // clipped to the plot.
   void paintSeries(QPainter& painter, const Series& series, const AxisMap& xMap,
                    const AxisMap& yMap, const QRectF& plot);
+  // Series [from, to) of the model, in order, each on its own axes.
+  void paintSeriesRange(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
+                        int from, int to);
   // Everything above the series: overlay items, hover, legend, title, focus
   // frame, zoom rectangle.
   void paintTop(QPainter& painter, const ChartModel& model, const ChartLayout& layout,

@@ -14,12 +14,6 @@ bool PaintCache::Key::operator==(const Key& o) const {
          dpr == o.dpr && format == o.format;
 }
 
-void PaintCache::clear() {
-  layer_.valid = false;
-  lastKey_.reset();
-  paintedModel_ = nullptr;
-}
-
 int PaintCache::firstChangedSeries(const ChartModel& model) const {
   const int count = model.seriesCount();
   const bool samePicture = paintedModel_ == &model && paintedSeriesCount_ == count;
@@ -52,15 +46,6 @@ QImage::Format PaintCache::usableFormat(const QPainter& painter, QImage::Format 
   }
 }
 
-void PaintCache::drawSeriesInto(QPainter& painter, const ChartModel& model,
-                                const ChartLayout& layout, int from, int to) {
-  const AxisMap& yMap = layout.map(AxisId::Left);
-  for (int s = from; s < to; ++s) {
-    const Series& series = model.series(s);
-    painter_.paintSeries(painter, series, layout.map(series.horizontalAxis()), yMap, layout.plot);
-  }
-}
-
 void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                        const PaintOverlay& overlay, QImage::Format deviceFormat) {
   double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
@@ -88,7 +73,7 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
       if (!layer_.image.isNull()) {
         QPainter layerPainter(&layer_.image);
         painter_.paintFrame(layerPainter, model, layout);
-        drawSeriesInto(layerPainter, model, layout, 0, firstChanged);
+        painter_.paintSeriesRange(layerPainter, model, layout, 0, firstChanged);
         layer_.valid = true;
         layer_.key = key;
         layer_.seriesCount = firstChanged;
@@ -98,7 +83,7 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
     if (layer_.valid && firstChanged > layer_.seriesCount) {
       QPainter layerPainter(&layer_.image);
       painter_.prepare(layerPainter);
-      drawSeriesInto(layerPainter, model, layout, layer_.seriesCount, firstChanged);
+      painter_.paintSeriesRange(layerPainter, model, layout, layer_.seriesCount, firstChanged);
       layer_.seriesCount = firstChanged;
     }
     lastKey_ = key;
@@ -115,7 +100,7 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
   } else {
     painter_.paintFrame(painter, model, layout);
   }
-  drawSeriesInto(painter, model, layout, drawnFrom, model.seriesCount());
+  painter_.paintSeriesRange(painter, model, layout, drawnFrom, model.seriesCount());
   painter_.paintTop(painter, model, layout, overlay);
 
   paintedModel_ = &model;

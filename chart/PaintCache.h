@@ -26,9 +26,6 @@ class PaintCache {
   void paint(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
              const PaintOverlay& overlay, QImage::Format deviceFormat);
 
-  // Drops the kept picture; the next paint draws everything.
-  void clear();
-
   // How many series the kept picture holds; 0 while none is kept.
   int keptSeriesCount() const { return layer_.valid ? layer_.seriesCount : 0; }
 
@@ -55,8 +52,6 @@ class PaintCache {
   // `format` where the kept image can be drawn onto the painter one to one;
   // Format_Invalid otherwise.
   QImage::Format usableFormat(const QPainter& painter, QImage::Format format, double dpr) const;
-  void drawSeriesInto(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
-                      int from, int to);
 
   ChartPainter painter_;
   Layer layer_;

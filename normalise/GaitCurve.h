@@ -17,6 +17,17 @@ struct GaitCurve {
   constexpr double xOffset() const { return nullPoints; }
 };
 
+// Point p of n spread evenly over 0..100 % of the cycle, rounded to single
+// precision so that the ends are exactly 0 and 100: where a sample or a
+// normalised point stands in cycle mode.
+inline double cyclePercent(int p, int n) {
+  return static_cast<float>(static_cast<double>(p) / static_cast<double>(n - 1) * 100.0);
+}
+
+// Where sample i (from 1) stands in sample mode: its series index, the null
+// points included.
+inline double samplePosition(const GaitCurve& curve, int i) { return i - 1 + curve.xOffset(); }
+
 inline constexpr GaitCurve kFastGait{53, 5300, 0};
 inline constexpr GaitCurve kSlowGait{61, 6100, 5};
 inline constexpr int kMaxSamples = 61;

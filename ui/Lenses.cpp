@@ -31,16 +31,13 @@ struct CurveParts {
   const chart::Series* resampled;
 };
 
-double percentPosition(int p, int n) {
-  return static_cast<float>(static_cast<double>(p) / static_cast<double>(n - 1) * 100.0);
-}
-
 // Positions in the display mode's units: sample numbers on the curve's own
 // axis, or percent of the cycle.
 struct Placing {
   bool cycle;
   double sample(const GaitCurve& curve, int i) const {  // sample i, from 1
-    return cycle ? percentPosition(i - 1, curve.sampleCount) : i - 1 + curve.xOffset();
+    return cycle ? normalise::cyclePercent(i - 1, curve.sampleCount)
+                 : normalise::samplePosition(curve, i);
   }
   double table(const GaitCurve& curve, int j) const {
     const double fraction = static_cast<double>(j) / curve.span;

@@ -35,7 +35,9 @@ namespace {
 
 using chart::Argb;
 using chart::kSeriesColour;
+using normalise::cyclePercent;
 using normalise::GaitCurve;
+using normalise::samplePosition;
 
 const char* const kHint =
     "To zoom an area: drag a rectangle down+right.\n"
@@ -54,16 +56,6 @@ void setAxisBounds(chart::Axis& axis, double minimum, double maximum) {
   }
 }
 
-// p-th of n equally spaced points on 0..100, rounded to single precision so
-// that the ends are exactly 0 and 100.
-double percentPosition(int p, int n) {
-  return static_cast<float>(static_cast<double>(p) / static_cast<double>(n - 1) * 100.0);
-}
-
-// Where sample i (from 1) of a curve stands in sample mode: its series
-// index, the null points included.
-double samplePosition(const GaitCurve& curve, int i) { return i - 1 + curve.xOffset(); }
-
 void addNullPoints(chart::Series& series, const GaitCurve& curve) {
   for (int k = 0; k < curve.nullPoints; ++k) series.addNull();
 }
@@ -75,7 +67,7 @@ void plotSamples(chart::Series& series, const GaitCurve& curve, const float* sam
                  Placement placement) {
   const int n = curve.sampleCount;
   for (int i = 1; i <= n; ++i) {
-    const double x = placement == Placement::Cycle ? percentPosition(i - 1, n)
+    const double x = placement == Placement::Cycle ? cyclePercent(i - 1, n)
                                                    : samplePosition(curve, i);
     series.add(x, samples[i]);
   }
@@ -338,9 +330,9 @@ void TForm1::enterCycleMode() {
   if (resampled) {
     const int pointCount = static_cast<int>(TrackBar2->value());
     Series3->clear();
-    for (int p = 0; p < pointCount; ++p) Series3->add(percentPosition(p, pointCount), fastNorm[p]);
+    for (int p = 0; p < pointCount; ++p) Series3->add(cyclePercent(p, pointCount), fastNorm[p]);
     Series4->clear();
-    for (int p = 0; p < pointCount; ++p) Series4->add(percentPosition(p, pointCount), slowNorm[p]);
+    for (int p = 0; p < pointCount; ++p) Series4->add(cyclePercent(p, pointCount), slowNorm[p]);
   }
   for (chart::Series* curve : {Series5, Series6, Series7, Series8}) curve->clear();
   if (resampled) {
