@@ -12,8 +12,16 @@ import statistics
 import sys
 
 # (name prefix, budget, unit of the budget)
+FRAMES = ["InteractionFrame", "StretchFrame", "WheelFrame", "PanFrame", "LegendFrame",
+          "HoverFrame", "CycleFrame"]
 BUDGETS = [
-    ("InteractionFrame/1000x600/", 2.0, "ms"),
+    # Every frame a person causes: within 0.6 ms at 1000 x 600, within half
+    # a 120 Hz frame at 3840 x 2160 device pixels.
+    *[(f"{frame}/1000x600", 0.6, "ms") for frame in FRAMES],
+    *[(f"{frame}@2/3840x2160", 4.0, "ms") for frame in FRAMES],
+    # A repaint of the whole window with nothing changed; one copy of such a
+    # frame in memory takes about 2.5 ms here.
+    ("Repaint/3840x2160@2/", 3.5, "ms"),
     ("Paint/3840x2160@2/", 8.0, "ms"),
     ("PointsStep/", 50.0, "us"),
     ("Splines", 1.0, "ms"),

@@ -278,9 +278,11 @@ void registerAll(int ratio) {
         ->Unit(kMillisecond);
   }
   if (ratio == 2) {
-    benchmark::RegisterBenchmark("InteractionFrame@2/3840x2160/spline", BM_InteractionFrame, true,
-                                 1920, 1080, 2)
-        ->Unit(kMillisecond);
+    for (bool spline : {true, false})
+      benchmark::RegisterBenchmark(
+          (std::string("InteractionFrame@2/3840x2160/") + (spline ? "spline" : "linear")).c_str(),
+          BM_InteractionFrame, spline, 1920, 1080, 2)
+          ->Unit(kMillisecond);
     benchmark::RegisterBenchmark("StretchFrame@2/3840x2160", BM_StretchFrame, 1920, 1080, 2)
         ->Unit(kMillisecond);
   }

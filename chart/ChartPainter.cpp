@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -182,16 +183,21 @@ void ChartPainter::paintFrame(QPainter& painter, const ChartModel& model,
 void ChartPainter::paintTop(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                             const PaintOverlay& overlay) {
   prepare(painter);
+  const auto reaches = [&](const QRectF& rect) {
+    return !overlay.within || overlay.within->intersects(rect.adjusted(-2.0, -2.0, 2.0, 2.0));
+  };
   for (const OverlayItem* item : overlay.items) {
-    if (!item->visible()) continue;
+    if (!item->visible() || !reaches(layout.plotArea())) continue;
     painter.save();
     painter.setClipRect(layout.plotArea());
     item->draw(painter, model, layout);
     painter.restore();
   }
-  if (overlay.hover) paintHover(painter, model, layout, *overlay.hover);
-  paintLegend(painter, model, layout);
-  paintTitle(painter, model, layout);
+  if (overlay.hover && reaches(layout.plotArea())) paintHover(painter, model, layout, *overlay.hover);
+  if (reaches(layout.legendRect)) paintLegend(painter, model, layout);
+  // The title may run past its rectangle's sides in a narrow chart.
+  if (reaches(QRectF(0.0, layout.titleRect.top(), layout.size.width(), layout.titleRect.height())))
+    paintTitle(painter, model, layout);
   if (overlay.focusFrame) {
     // Two pixels wide just inside the plot's frame, dark enough to stand
     // out 5:1 against the chart's background and the plot's white.
@@ -260,16 +266,54 @@ void ChartPainter::paintBackground(QPainter& painter, const ChartModel& model,
   line(layout.plot.left(), kFrameColour);
   line(layout.plot.right(), kFrameColour);
 
-  QPixmap plotRows = QPixmap::fromImage(rowImage_);
-  plotRows.setDevicePixelRatio(dpr_);
-  painter.drawTiledPixmap(QRectF(0.0, area.top(), w, area.height()), plotRows);
+  repeatRow(painter, area.top(), area.bottom(), w);
 
   // Above and below the plot: background only.
   paintColumns(0, deviceWidth, background);
-  QPixmap bandRows = QPixmap::fromImage(rowImage_);
-  bandRows.setDevicePixelRatio(dpr_);
-  painter.drawTiledPixmap(QRectF(0.0, 0.0, w, area.top()), bandRows);
-  painter.drawTiledPixmap(QRectF(0.0, area.bottom(), w, std::max(0.0, h - area.bottom())), bandRows);
+  repeatRow(painter, 0.0, area.top(), w);
+  repeatRow(painter, area.bottom(), std::max(area.bottom(), h), w);
+}
+
+void ChartPainter::repeatRow(QPainter& painter, double top, double bottom, double width) {
+  if (!(bottom > top)) return;
+  // In device pixels, where the rows lie on whole pixels, a block of the
+  // row is copied straight down: a pixmap tiled through a scaled painter
+  // goes the general transformed way and is converted at every paint.
+  const QTransform device = painter.deviceTransform();
+  const auto whole = [](double v) { return v == std::round(v); };
+  if (device.type() <= QTransform::TxScale && device.m11() == dpr_ && device.m22() == dpr_ &&
+      whole(dpr_) && whole(device.dx()) && whole(device.dy()) && whole(top * dpr_) &&
+      whole(bottom * dpr_) && whole(width * dpr_)) {
+    // In the target's own format, so that the copy is a plain one: the
+    // row is opaque, which both formats hold alike.
+    const QPaintDevice* target = painter.device();
+    const QImage::Format format =
+        target && target->devType() == QInternal::Image &&
+                static_cast<const QImage*>(target)->format() == QImage::Format_ARGB32_Premultiplied
+            ? QImage::Format_ARGB32_Premultiplied
+            : QImage::Format_RGB32;
+    constexpr int kBlockRows = 32;
+    if (rowBlock_.size() != QSize(rowImage_.width(), kBlockRows) || rowBlock_.format() != format)
+      rowBlock_ = QImage(rowImage_.width(), kBlockRows, format);
+    QRgb* firstRow = reinterpret_cast<QRgb*>(rowBlock_.scanLine(0));
+    const QRgb* row = reinterpret_cast<const QRgb*>(rowImage_.constScanLine(0));
+    for (int x = 0; x < rowImage_.width(); ++x) firstRow[x] = row[x] | 0xFF000000u;
+    for (int y = 1; y < kBlockRows; ++y)
+      std::memcpy(rowBlock_.scanLine(y), firstRow,
+                  static_cast<std::size_t>(rowBlock_.bytesPerLine()));
+    const int first = static_cast<int>(top * dpr_);
+    const int last = static_cast<int>(bottom * dpr_);
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1.0 / dpr_, 1.0 / dpr_));
+    for (int y = first; y < last; y += kBlockRows)
+      painter.drawImage(QPoint(0, y), rowBlock_,
+                        QRect(0, 0, rowBlock_.width(), std::min(kBlockRows, last - y)));
+    painter.restore();
+    return;
+  }
+  QPixmap row = QPixmap::fromImage(rowImage_);
+  row.setDevicePixelRatio(dpr_);
+  painter.drawTiledPixmap(QRectF(0.0, top, width, bottom - top), row);
 }
 
 void ChartPainter::paintGrids(QPainter& painter, const ChartModel& model,
@@ -527,12 +571,36 @@ void ChartPainter::paintMarkers(QPainter& painter, const Series& series, const Q
   }
 }
 
+namespace {
+
+// Where a mark stands over its point: its callout's x and its box.
+struct MarkPlace {
+  double x;
+  QRectF box;
+};
+
+MarkPlace markPlace(QPointF p, double textAdvance, const QFontMetricsF& fm, const MarksStyle& marks,
+                    const Crisp& crisp) {
+  const double width = std::ceil(textAdvance) + 6.0;
+  const double height = std::ceil(fm.height()) + 2.0;
+  const double x = crisp.centre(p.x());
+  const double boxBottom = std::round(p.y()) - std::max(0, marks.calloutLength);
+  return {x, QRectF(std::round(x - width / 2.0), boxBottom - height, width, height)};
+}
+
+QFont marksFont() {
+  QFont font;
+  font.setPixelSize(kMarksFontSize);
+  return font;
+}
+
+}  // namespace
+
 void ChartPainter::paintMarks(QPainter& painter, const Series& series, const QRectF& plot) {
   const MarksStyle& marks = series.marks();
   if (!marks.visible) return;
   const QRectF area(plot.left(), plot.top(), plot.width() + 1.0, plot.height() + 1.0);
-  QFont font;
-  font.setPixelSize(kMarksFontSize);
+  const QFont font = marksFont();
   const QFontMetricsF fm(font);
   const Crisp crisp(dpr_);
   painter.setFont(font);
@@ -542,11 +610,7 @@ void ChartPainter::paintMarks(QPainter& painter, const Series& series, const QRe
     const std::string& label = series.points()[i].label;
     if (label.empty()) continue;
     const QString text = QString::fromStdString(label);
-    const double width = std::ceil(fm.horizontalAdvance(text)) + 6.0;
-    const double height = std::ceil(fm.height()) + 2.0;
-    const double x = crisp.centre(p.x());
-    const double boxBottom = std::round(p.y()) - std::max(0, marks.calloutLength);
-    const QRectF box(std::round(x - width / 2.0), boxBottom - height, width, height);
+    const auto [x, box] = markPlace(p, fm.horizontalAdvance(text), fm, marks, crisp);
 
     painter.setPen(crispPen(crisp, marks.callout));
     painter.drawLine(QPointF(x, p.y()), QPointF(x, box.bottom()));
@@ -560,37 +624,63 @@ void ChartPainter::paintMarks(QPainter& painter, const Series& series, const QRe
   painter.setBrush(Qt::NoBrush);
 }
 
-void ChartPainter::paintHover(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
-                              const SeriesHit& hit) {
-  if (hit.series < 0 || hit.series >= model.seriesCount()) return;
+QRectF ChartPainter::marksOverhang(const Series& series, const AxisMap& xMap, const AxisMap& yMap,
+                                   const QRectF& plot, double dpr) {
+  const MarksStyle& marks = series.marks();
+  if (!series.Active() || !marks.visible || series.count() == 0) return {};
+  const QRectF area(plot.left(), plot.top(), plot.width() + 1.0, plot.height() + 1.0);
+  const QFontMetricsF fm(marksFont());
+  const Crisp crisp(dpr);
+  // A box is centred on its point and stands above it: only points near
+  // the plot's top or sides can put one outside. The width of a label is
+  // asked only of those, and of labels longer than the bound assumes.
+  constexpr int kShortLabel = 8;
+  const double reachUp = std::max(0, marks.calloutLength) + std::ceil(fm.height()) + 4.0;
+  const double reachAside = kShortLabel * fm.maxWidth() / 2.0 + 6.0;
+  QRectF overhang;
+  for (const ChartPoint& point : series.points()) {
+    const QPointF p = pointPixel(point, xMap, yMap);
+    if (!drawable(p) || !area.contains(p) || point.label.empty()) continue;
+    const QString text = QString::fromStdString(point.label);
+    const bool nearTop = p.y() - reachUp < area.top();
+    const bool nearSide = p.x() - reachAside < area.left() || p.x() + reachAside > area.right();
+    if (!nearTop && !nearSide && text.size() <= kShortLabel) continue;
+    // The frame's pen reaches a device pixel past the box.
+    const QRectF box =
+        markPlace(p, fm.horizontalAdvance(text), fm, marks, crisp).box.adjusted(-1.0, -1.0, 1.0, 1.0);
+    if (!area.contains(box)) overhang |= box;
+  }
+  return overhang;
+}
+
+std::optional<ChartPainter::HoverShape> ChartPainter::hoverShape(const ChartModel& model,
+                                                                 const ChartLayout& layout,
+                                                                 const SeriesHit& hit) {
+  if (hit.series < 0 || hit.series >= model.seriesCount()) return std::nullopt;
   const Series& series = model.series(hit.series);
-  if (!series.Active()) return;
+  if (!series.Active()) return std::nullopt;
   const AxisMap& xMap = layout.map(series.horizontalAxis());
   const AxisMap& yMap = layout.map(AxisId::Left);
   QPen pen(hoverColour(), kHoverWidth);
   pen.setJoinStyle(Qt::RoundJoin);
   pen.setCapStyle(Qt::RoundCap);
 
-  painter.save();
-  painter.setClipRect(layout.plotArea());
-  painter.setBrush(Qt::NoBrush);
-  QRectF highlighted;
   if (hit.point >= 0 && hit.point < series.count()) {
     // A ring round the point's marker.
     const QPointF p = pointPixel(series.point(hit.point), xMap, yMap);
-    if (drawable(p)) {
-      const MarkerStyle& marker = series.marker();
-      const GlyphKey key{marker.shape, marker.halfWidth, marker.halfHeight, 0, 0,
-                         marker.outlineVisible, marker.outlineWidth, dpr_};
-      const QPointF centre = glyphCentre(p, glyphCentreOffset(key));
-      const QPainterPath ring =
-          markerPath(marker.shape, marker.halfWidth + 1.0, marker.halfHeight + 1.0)
-              .translated(centre);
-      painter.setPen(pen);
-      painter.drawPath(ring);
-      highlighted = ring.boundingRect();
-    }
-  } else if (hit.segment >= 0 && hit.segment + 1 < series.count()) {
+    if (!drawable(p)) return std::nullopt;
+    const MarkerStyle& marker = series.marker();
+    const GlyphKey key{marker.shape, marker.halfWidth, marker.halfHeight, 0, 0,
+                       marker.outlineVisible, marker.outlineWidth, dpr_};
+    const QPointF centre = glyphCentre(p, glyphCentreOffset(key));
+    HoverShape shape;
+    shape.path =
+        markerPath(marker.shape, marker.halfWidth + 1.0, marker.halfHeight + 1.0).translated(centre);
+    shape.pen = pen;
+    shape.highlighted = shape.path.boundingRect();
+    return shape;
+  }
+  if (hit.segment >= 0 && hit.segment + 1 < series.count()) {
     // A band of the hover width on either side of the one segment, with the
     // segment's line drawn again on top of it.
     mapPoints(series, xMap, yMap);
@@ -599,27 +689,52 @@ void ChartPainter::paintHover(QPainter& painter, const ChartModel& model, const 
     for (int i = std::max(0, hit.segment - 1); i <= std::min(n - 1, hit.segment + 2); ++i)
       run_ << pixels_[static_cast<std::size_t>(i)];
     const int from = hit.segment - std::max(0, hit.segment - 1);
-    if (std::all_of(run_.begin(), run_.end(), drawable)) {
-      const QPainterPath piece = series.kind() == SeriesKind::Curve
-                                     ? smoothPiece(run_, from, from + 1)
-                                     : QPainterPath(run_[from]);
-      QPainterPath segment = piece;
-      if (series.kind() != SeriesKind::Curve) segment.lineTo(run_[from + 1]);
-      QPen band = pen;
-      band.setWidthF(std::max(1, series.line().width) + 2.0 * kHoverWidth);
-      painter.setPen(band);
-      painter.drawPath(segment);
-      if (series.drawsLine()) {
-        painter.setPen(linePen(series));
-        painter.drawPath(segment);
-      }
-      highlighted = segment.boundingRect().adjusted(-band.widthF(), -band.widthF(), band.widthF(),
-                                                    band.widthF());
-    }
+    if (!std::all_of(run_.begin(), run_.end(), drawable)) return std::nullopt;
+    HoverShape shape;
+    shape.path = series.kind() == SeriesKind::Curve ? smoothPiece(run_, from, from + 1)
+                                                    : QPainterPath(run_[from]);
+    if (series.kind() != SeriesKind::Curve) shape.path.lineTo(run_[from + 1]);
+    shape.pen = pen;
+    shape.pen.setWidthF(std::max(1, series.line().width) + 2.0 * kHoverWidth);
+    if (series.drawsLine()) shape.line = linePen(series);
+    const double w = shape.pen.widthF();
+    shape.highlighted = shape.path.boundingRect().adjusted(-w, -w, w, w);
+    return shape;
+  }
+  return std::nullopt;
+}
+
+QRectF ChartPainter::hoverBounds(const ChartModel& model, const ChartLayout& layout,
+                                 const SeriesHit& hit, double dpr) {
+  dpr_ = dpr > 0.0 ? dpr : 1.0;
+  const std::optional<HoverShape> shape = hoverShape(model, layout, hit);
+  if (!shape || shape->highlighted.isEmpty()) return {};
+  // The pen's half width and a pixel of smoothing round the path, within
+  // the plot; the markers painted again may reach a pixel past it.
+  const double reach = shape->pen.widthF() / 2.0 + 1.0;
+  const QRectF area = layout.plotArea();
+  const QRectF stroke = shape->path.boundingRect().adjusted(-reach, -reach, reach, reach);
+  return stroke.intersected(area) | shape->highlighted.intersected(area).adjusted(-1, -1, 1, 1);
+}
+
+void ChartPainter::paintHover(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
+                              const SeriesHit& hit) {
+  const std::optional<HoverShape> shape = hoverShape(model, layout, hit);
+  if (!shape) return;
+  painter.save();
+  painter.setClipRect(layout.plotArea());
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(shape->pen);
+  painter.drawPath(shape->path);
+  if (shape->line) {
+    painter.setPen(*shape->line);
+    painter.drawPath(shape->path);
   }
   painter.restore();
   // The highlight stays beneath every other series' markers.
+  const QRectF& highlighted = shape->highlighted;
   if (highlighted.isEmpty()) return;
+  const AxisMap& yMap = layout.map(AxisId::Left);
   painter.save();
   painter.setClipRect(highlighted.intersected(layout.plotArea()).adjusted(-1, -1, 1, 1));
   for (int s = 0; s < model.seriesCount(); ++s) {

@@ -7,6 +7,8 @@
 
 #include <QImage>
 #include <QLineF>
+#include <QPainterPath>
+#include <QPen>
 #include <QPixmap>
 #include <QPointF>
 #include <QPolygonF>
@@ -19,7 +21,6 @@
 #include "chart/OverlayItem.h"
 
 class QPainter;
-class QPen;
 
 namespace velmora::chart {
 
@@ -31,6 +32,10 @@ struct PaintOverlay {
   std::optional<SeriesHit> hover;
   // The chart has the keyboard focus: a frame just inside the plot says so.
   bool focusFrame = false;
+  // The part of the chart being painted, when not all of it: what lies
+  // wholly outside it is not drawn at all (the painter's clip keeps the
+  // rest inside).
+  std::optional<QRectF> within;
 };
 
 class ChartPainter {
@@ -61,6 +66,15 @@ class ChartPainter {
   void paintTop(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                 const PaintOverlay& overlay);
 
+  // Where paintHover draws for `hit` at device-pixel ratio `dpr`; empty when
+  // it draws nothing.
+  QRectF hoverBounds(const ChartModel& model, const ChartLayout& layout, const SeriesHit& hit,
+                     double dpr);
+  // Where the series' marks reach outside the plot area (everything else a
+  // series draws is clipped to it); empty when they stay inside.
+  static QRectF marksOverhang(const Series& series, const AxisMap& xMap, const AxisMap& yMap,
+                              const QRectF& plot, double dpr);
+
  private:
   struct GlyphKey {
     MarkerShape shape;
@@ -78,6 +92,17 @@ class ChartPainter {
     QPixmap pixmap;
   };
 
+  // What paintHover draws: `path` with `pen`, then with `line` if the
+  // series draws one; the other markers in `highlighted` go over it.
+  struct HoverShape {
+    QPainterPath path;
+    QPen pen;
+    std::optional<QPen> line;
+    QRectF highlighted;
+  };
+
+  std::optional<HoverShape> hoverShape(const ChartModel& model, const ChartLayout& layout,
+                                       const SeriesHit& hit);
   QPixmap glyph(const GlyphKey& key);
   // Where a glyph's centre lies within its device pixel: 0.5 when its
   // outline is an odd number of device pixels wide, else 0.
@@ -85,6 +110,8 @@ class ChartPainter {
   // `p` moved to the nearest point with that offset on the device grid.
   QPointF glyphCentre(QPointF p, double offset) const;
   void paintBackground(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
+  // rowImage_ repeated down the chart's rows from `top` to `bottom`.
+  void repeatRow(QPainter& painter, double top, double bottom, double width);
   void paintGrids(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
   void paintAxes(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
   void paintLegend(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
@@ -111,6 +138,7 @@ class ChartPainter {
   std::vector<QLineF> lines_;
   std::vector<QRectF> rects_;
   QImage rowImage_;  // one device row of the background, repeated down the chart
+  QImage rowBlock_;  // rowImage_ repeated over a few rows, copied down the chart
 };
 
 }  // namespace velmora::chart

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QShortcut>
 #include <QWheelEvent>
@@ -63,7 +64,11 @@ ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent), input_(model_) {
   });
   // update() is coalesced: the repaint comes after the running handler.
   model_.onChanged = [this] { requestPaint(); };
-  input_.onRectangleChanged = [this] { update(); };
+  input_.onRectangleChanged = [this] {
+    const std::optional<QRectF> now = input_.zoomRectangle();
+    update(within(outlineRegion(zoomRectangle_) | outlineRegion(now)));
+    zoomRectangle_ = now;
+  };
 }
 
 ChartWidget::~ChartWidget() {
@@ -126,31 +131,94 @@ void ChartWidget::announceChanges() {
   }
 }
 
+void ChartWidget::overlayChanged() { update(within(plotRegion())); }
+
+QRegion ChartWidget::within(const QRegion& region) const {
+  // At a fractional ratio a logical region reaches the device rounded, and
+  // antialiased edges do not fall on it alike: the chart is painted whole.
+  const double dpr = devicePixelRatioF();
+  return dpr == std::round(dpr) ? region : QRegion(rect());
+}
+
+QRegion ChartWidget::plotRegion() const {
+  if (!layout_) return QRegion(rect());
+  // A pixel more round it for smoothing.
+  return QRegion(layout_->plotArea().toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+QRegion ChartWidget::outlineRegion(const std::optional<QRectF>& rectangle) {
+  if (!rectangle) return {};
+  // The four sides, a pixel wide inside the rectangle's pixels, and two
+  // pixels more on either side of each for a fractional ratio.
+  const QRect r = rectangle->normalized().toAlignedRect().adjusted(-2, -2, 2, 2);
+  QRegion sides;
+  sides |= QRect(r.left(), r.top(), r.width(), 5);
+  sides |= QRect(r.left(), r.bottom() - 4, r.width(), 5);
+  sides |= QRect(r.left(), r.top(), 5, r.height());
+  sides |= QRect(r.right() - 4, r.top(), 5, r.height());
+  return sides;
+}
+
+void ChartWidget::watchWindow() {
+  QWidget* now = window();
+  if (now == watchedWindow_) return;
+  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+  watchedWindow_ = now;
+  now->installEventFilter(this);
+}
+
+PaintScene ChartWidget::scene(const ChartLayout& layout) const {
+  PaintScene scene;
+  if (pointer_ && !input_.busy()) scene.hover = hitTestSeries(model_, layout, *pointer_);
+  scene.dpr = devicePixelRatioF();
+  return scene;
+}
+
 void ChartWidget::requestPaint() {
   if (paintRequested_) return;
   paintRequested_ = true;
-  update();
+  watchWindow();
+  update(within(plotRegion()));
 }
 
-void ChartWidget::paintEvent(QPaintEvent*) {
+void ChartWidget::paintEvent(QPaintEvent* event) {
   paintRequested_ = false;
   bool painted = false;
   runGuarded([&] {
     const ChartLayout& layout = currentLayout();
-    if (pointer_ && !input_.busy())
-      hover_ = hitTestSeries(model_, layout, *pointer_);
-    else
-      hover_.reset();
+    const PaintScene now = scene(layout);
+    hover_ = now.hover;
 
     PaintOverlay overlay;
     overlay.zoomRectangle = input_.zoomRectangle();
+    zoomRectangle_ = overlay.zoomRectangle;
     overlay.hover = hover_;
     overlay.items = overlays_;
     overlay.focusFrame = showsFocusFrame();
     focusFrameDrawn_ = overlay.focusFrame;
     {
       QPainter painter(this);
-      cache_.paint(painter, model_, layout, overlay, deviceFormat());
+      // Only a paint into the window's own pixels is kept in the record; a
+      // grab or a render elsewhere draws the whole chart.
+      QBackingStore* store = backingStore();
+      const bool intoWindow = store && painter.paintEngine() &&
+                              painter.paintEngine()->paintDevice() == store->paintDevice();
+      const QRegion region = event->region();
+      QRegion changed;
+      if (intoWindow) {
+        changed = record_.changes(model_, layout, now);
+        overlay.within = QRectF(region.boundingRect());
+      }
+      cache_.paint(painter, model_, layout, overlay, deviceFormat(),
+                   intoWindow ? region : QRegion());
+      painter.end();
+      if (intoWindow) {
+        record_.record(model_, layout, now);
+        // A change that reaches beyond what this paint covered is painted
+        // next.
+        const QRegion left = changed - region;
+        if (!left.isEmpty()) update(within(left));
+      }
     }
 
     const QRectF& plot = layout.plot;
@@ -182,8 +250,13 @@ void ChartWidget::updateHover(std::optional<QPointF> position) {
   std::optional<SeriesHit> hit;
   if (position && layout_ && !input_.busy()) hit = hitTestSeries(model_, *layout_, *position);
   if (hit != hover_) {
+    if (layout_) {
+      watchWindow();
+      update(within(record_.hoverChange(model_, *layout_, hit, devicePixelRatioF())));
+    } else {
+      update();
+    }
     hover_ = hit;
-    update();
   }
 }
 
@@ -298,7 +371,7 @@ void ChartWidget::focusInEvent(QFocusEvent* event) {
 }
 
 void ChartWidget::focusFrameMayHaveChanged() {
-  if (showsFocusFrame() != focusFrameDrawn_) update();
+  if (showsFocusFrame() != focusFrameDrawn_) update(within(plotRegion()));
 }
 
 void ChartWidget::childEvent(QChildEvent* event) {
@@ -307,7 +380,17 @@ void ChartWidget::childEvent(QChildEvent* event) {
 }
 
 bool ChartWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Enter) runGuarded([&] { updateHover(std::nullopt); });
+  if (watched == watchedWindow_ && event->type() == QEvent::UpdateRequest) {
+    // The handlers have returned and the window is about to paint: the
+    // rest of what changed joins the region asked for.
+    if (paintRequested_ && isVisible())
+      runGuarded([&] {
+        const ChartLayout& layout = currentLayout();
+        update(within(record_.changes(model_, layout, scene(layout))));
+      });
+  } else if (watched != this && watched != watchedWindow_ && event->type() == QEvent::Enter) {
+    runGuarded([&] { updateHover(std::nullopt); });
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -326,6 +409,7 @@ void ChartWidget::focusOutEvent(QFocusEvent* event) {
 void ChartWidget::hideEvent(QHideEvent* event) {
   // Hidden, the update is dropped; showing again paints anyway.
   paintRequested_ = false;
+  record_.forget();
   runGuarded([&] {
     input_.cancel();
     updateHover(std::nullopt);

@@ -9,6 +9,8 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include "chart/ChartAccessible.h"
@@ -19,6 +21,7 @@
 #include "chart/HitTest.h"
 #include "chart/OverlayItem.h"
 #include "chart/PaintCache.h"
+#include "chart/PaintRecord.h"
 
 namespace velmora::chart {
 
@@ -36,7 +39,7 @@ class ChartWidget : public QWidget {
   // Items drawn over the series, in order; owned by whoever adds them, and
   // drawn while they say they are visible. Ask for a paint when one changes.
   void addOverlay(const OverlayItem* item) { overlays_.push_back(item); }
-  void overlayChanged() { update(); }
+  void overlayChanged();
 
   // What screen readers are told about the chart, in its owner's words.
   const ChartDescriber& describer() const { return describer_; }
@@ -77,8 +80,20 @@ class ChartWidget : public QWidget {
   // its inputs changed.
   const ChartLayout& currentLayout();
   // One update() per frame: a handler that refills a series changes the
-  // model once per point.
+  // model once per point. It asks for the plot, where nearly every change
+  // shows; what else changed is added just before the paint, once the
+  // handler that made the changes has returned (see eventFilter).
   void requestPaint();
+  // The window's update requests pass through eventFilter.
+  void watchWindow();
+  // What the next paint shows besides the model.
+  PaintScene scene(const ChartLayout& layout) const;
+  // `region`, or the whole chart at a fractional device-pixel ratio.
+  QRegion within(const QRegion& region) const;
+  // The plot area in whole pixels, or the whole chart before the first paint.
+  QRegion plotRegion() const;
+  // Where a zoom rectangle's outline is drawn; empty for none.
+  static QRegion outlineRegion(const std::optional<QRectF>& rectangle);
   // The pixel format the window is finally drawn in.
   QImage::Format deviceFormat() const;
   void updateHover(std::optional<QPointF> position);
@@ -93,6 +108,9 @@ class ChartWidget : public QWidget {
   ChartModel model_;
   ChartInput input_;
   PaintCache cache_;
+  PaintRecord record_;  // what the window shows of the chart
+  QPointer<QWidget> watchedWindow_;
+  std::optional<QRectF> zoomRectangle_;  // as last asked to be drawn
   std::optional<ChartLayout> layout_;
   std::uint64_t layoutRevision_ = 0;  // the model's, when layout_ was computed
   std::optional<QPointF> pointer_;

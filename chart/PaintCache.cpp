@@ -46,8 +46,38 @@ QImage::Format PaintCache::usableFormat(const QPainter& painter, QImage::Format 
   }
 }
 
+bool PaintCache::coversMuch(const QRegion& region, QSizeF size) {
+  if (region.isEmpty()) return true;
+  double area = 0.0;
+  for (const QRect& rect : region) area += static_cast<double>(rect.width()) * rect.height();
+  return area >= kWideShare * size.width() * size.height();
+}
+
+void PaintCache::drawLayer(QPainter& painter, const QRegion& region) const {
+  const double dpr = layer_.image.devicePixelRatio();
+  // At a whole ratio each rectangle of the region is copied device pixel
+  // for device pixel, through a view of the image at ratio 1 and a painter
+  // scaled back to device pixels; otherwise the image goes whole, clipped.
+  if (region.isEmpty() || dpr != std::round(dpr)) {
+    painter.drawImage(QPointF(0.0, 0.0), layer_.image);
+    return;
+  }
+  const QImage device(layer_.image.constBits(), layer_.image.width(), layer_.image.height(),
+                      layer_.image.bytesPerLine(), layer_.image.format());
+  const int ratio = static_cast<int>(dpr);
+  painter.save();
+  painter.setWorldTransform(QTransform::fromScale(1.0 / dpr, 1.0 / dpr));
+  for (const QRect& rect : region) {
+    const QRect source =
+        QRect(rect.topLeft() * ratio, rect.size() * ratio).intersected(device.rect());
+    if (!source.isEmpty()) painter.drawImage(source.topLeft(), device, source);
+  }
+  painter.restore();
+}
+
 void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
-                       const PaintOverlay& overlay, QImage::Format deviceFormat) {
+                       const PaintOverlay& overlay, QImage::Format deviceFormat,
+                       const QRegion& region) {
   double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
   if (!(dpr > 0.0)) dpr = 1.0;
 
@@ -56,12 +86,17 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
 
   // The frame is kept only once its key has held for two paints in a row:
   // while the layout changes at every frame (a stretch or a zoom being
-  // dragged) the image would only cost a copy more.
+  // dragged) the image would only cost a copy more. And the picture is
+  // drawn or added to only by a paint that covers much of the chart: a
+  // small one (under a control that changed, round a hover) would pay for
+  // a whole picture it hardly uses, and series still being changed frame
+  // after frame would join it only to leave it at the next frame.
+  const bool wide = coversMuch(region, layout.size);
   const QImage::Format format = usableFormat(painter, deviceFormat, dpr);
   if (format != QImage::Format_Invalid) {
     const Key key{&model, model.layoutRevision(), layout.size, dpr, format};
     if (layer_.valid && !(layer_.key == key)) layer_.valid = false;
-    if (!layer_.valid && lastKey_ && *lastKey_ == key) {
+    if (!layer_.valid && wide && lastKey_ && *lastKey_ == key) {
       const QSize deviceSize(static_cast<int>(std::ceil(layout.size.width() * dpr)),
                              static_cast<int>(std::ceil(layout.size.height() * dpr)));
       if (layer_.image.size() != deviceSize || layer_.image.format() != format)
@@ -80,7 +115,7 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
       }
     }
     // Series that stayed as they were join the kept picture, in their turn.
-    if (layer_.valid && firstChanged > layer_.seriesCount) {
+    if (layer_.valid && wide && firstChanged > layer_.seriesCount) {
       QPainter layerPainter(&layer_.image);
       painter_.prepare(layerPainter);
       painter_.paintSeriesRange(layerPainter, model, layout, layer_.seriesCount, firstChanged);
@@ -95,7 +130,7 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
   painter_.prepare(painter);
   int drawnFrom = 0;
   if (layer_.valid) {
-    painter.drawImage(QPointF(0.0, 0.0), layer_.image);
+    drawLayer(painter, region);
     drawnFrom = layer_.seriesCount;
   } else {
     painter_.paintFrame(painter, model, layout);

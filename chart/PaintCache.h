@@ -8,6 +8,7 @@
 #include <optional>
 
 #include <QImage>
+#include <QRegion>
 #include <QSizeF>
 
 #include "chart/ChartLayout.h"
@@ -23,8 +24,11 @@ class PaintCache {
   // Paints exactly what ChartPainter::paint would. `deviceFormat` is the
   // pixel format of what the painter finally draws on, so that the kept
   // image is drawn in it and copies one to one; Format_Invalid keeps nothing.
+  // `region`, in logical pixels, is the part being painted when not all of
+  // it: the kept picture is copied there only.
   void paint(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
-             const PaintOverlay& overlay, QImage::Format deviceFormat);
+             const PaintOverlay& overlay, QImage::Format deviceFormat,
+             const QRegion& region = QRegion());
 
   // How many series the kept picture holds; 0 while none is kept.
   int keptSeriesCount() const { return layer_.valid ? layer_.seriesCount : 0; }
@@ -52,6 +56,13 @@ class PaintCache {
   // `format` where the kept image can be drawn onto the painter one to one;
   // Format_Invalid otherwise.
   QImage::Format usableFormat(const QPainter& painter, QImage::Format format, double dpr) const;
+  // Whether a paint of `region` (all of the chart when empty) covers at
+  // least kWideShare of a chart of `size`.
+  static bool coversMuch(const QRegion& region, QSizeF size);
+  static constexpr double kWideShare = 0.25;
+  // Copies the kept picture onto the painter within `region` (all of it
+  // when empty).
+  void drawLayer(QPainter& painter, const QRegion& region) const;
 
   ChartPainter painter_;
   Layer layer_;

@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QImage>
@@ -186,6 +187,7 @@ void ScriptDriver::run(const std::string& line, std::ostream& out) {
   else if (command == "click") click(words);
   else if (command == "resize") resize(words);
   else if (command == "snapshot") snapshot(words);
+  else if (command == "screen") screen(words);
   else if (command == "legend") legend(words);
   else if (command == "drag") drag(words);
   else if (command == "wheel") wheel(words);
@@ -279,6 +281,18 @@ void ScriptDriver::snapshot(const std::vector<std::string>& words) {
   expectArguments(words, 1, 1, "snapshot FILE");
   settle();
   const QImage image = form_.grab().toImage();
+  if (!image.save(QString::fromStdString(words[1]), "PNG"))
+    throw ScriptError("cannot write " + words[1]);
+}
+
+void ScriptDriver::screen(const std::vector<std::string>& words) {
+  expectArguments(words, 1, 1, "screen FILE");
+  settle();
+  QBackingStore* store = form_.backingStore();
+  const QImage* pixels = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
+  if (!pixels || !form_.isVisible()) throw ScriptError("the window shows nothing yet");
+  // In the snapshot's format, so that the same pixels make the same file.
+  const QImage image = pixels->convertToFormat(form_.grab().toImage().format());
   if (!image.save(QString::fromStdString(words[1]), "PNG"))
     throw ScriptError("cannot write " + words[1]);
 }

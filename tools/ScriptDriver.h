@@ -45,6 +45,7 @@ class ScriptDriver {
   void click(const std::vector<std::string>& words);
   void resize(const std::vector<std::string>& words);
   void snapshot(const std::vector<std::string>& words);
+  void screen(const std::vector<std::string>& words);
   void legend(const std::vector<std::string>& words);
   void drag(const std::vector<std::string>& words);
   void wheel(const std::vector<std::string>& words);
