@@ -120,11 +120,9 @@ void strokeRun(QPainter& painter, const QPolygonF& run, bool smooth, QPen& pen,
     lines.clear();
     addDashes(devicePolyline, pattern, pen.dashOffset() * pen.widthF() * scale, lines);
     QPen solid(pen.brush(), pen.widthF() * scale, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    painter.save();
-    painter.setWorldTransform(QTransform::fromScale(1.0 / scale, 1.0 / scale));
+    const DevicePixels inDevicePixels(painter, scale);
     painter.setPen(solid);
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-    painter.restore();
   } else {
     painter.setPen(pen);
     painter.drawPolyline(*polyline);
@@ -137,6 +135,22 @@ void strokeRun(QPainter& painter, const QPolygonF& run, bool smooth, QPen& pen,
 }
 
 }  // namespace
+
+// --- Device pixels -----------------------------------------------------------------
+
+bool onDeviceGrid(const QPainter& painter, double dpr) {
+  const auto whole = [](double v) { return v == std::round(v); };
+  const QTransform t = painter.deviceTransform();
+  return whole(dpr) && t.type() <= QTransform::TxScale && t.m11() == dpr && t.m22() == dpr &&
+         whole(t.dx()) && whole(t.dy());
+}
+
+DevicePixels::DevicePixels(QPainter& painter, double dpr) : painter_(painter) {
+  painter_.save();
+  painter_.setWorldTransform(QTransform::fromScale(1.0 / dpr, 1.0 / dpr));
+}
+
+DevicePixels::~DevicePixels() { painter_.restore(); }
 
 // --- ChartPainter ------------------------------------------------------------------
 
@@ -279,11 +293,9 @@ void ChartPainter::repeatRow(QPainter& painter, double top, double bottom, doubl
   // In device pixels, where the rows lie on whole pixels, a block of the
   // row is copied straight down: a pixmap tiled through a scaled painter
   // goes the general transformed way and is converted at every paint.
-  const QTransform device = painter.deviceTransform();
   const auto whole = [](double v) { return v == std::round(v); };
-  if (device.type() <= QTransform::TxScale && device.m11() == dpr_ && device.m22() == dpr_ &&
-      whole(dpr_) && whole(device.dx()) && whole(device.dy()) && whole(top * dpr_) &&
-      whole(bottom * dpr_) && whole(width * dpr_)) {
+  if (onDeviceGrid(painter, dpr_) && whole(top * dpr_) && whole(bottom * dpr_) &&
+      whole(width * dpr_)) {
     // In the target's own format, so that the copy is a plain one: the
     // row is opaque, which both formats hold alike.
     const QPaintDevice* target = painter.device();
@@ -303,12 +315,10 @@ void ChartPainter::repeatRow(QPainter& painter, double top, double bottom, doubl
                   static_cast<std::size_t>(rowBlock_.bytesPerLine()));
     const int first = static_cast<int>(top * dpr_);
     const int last = static_cast<int>(bottom * dpr_);
-    painter.save();
-    painter.setWorldTransform(QTransform::fromScale(1.0 / dpr_, 1.0 / dpr_));
+    const DevicePixels inDevicePixels(painter, dpr_);
     for (int y = first; y < last; y += kBlockRows)
       painter.drawImage(QPoint(0, y), rowBlock_,
                         QRect(0, 0, rowBlock_.width(), std::min(kBlockRows, last - y)));
-    painter.restore();
     return;
   }
   QPixmap row = QPixmap::fromImage(rowImage_);

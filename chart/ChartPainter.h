@@ -38,6 +38,24 @@ struct PaintOverlay {
   std::optional<QRectF> within;
 };
 
+// Whether `painter` puts each logical pixel on exactly `dpr` whole device
+// pixels, shifted by whole pixels, at a whole ratio: what a copy device
+// pixel for device pixel needs.
+bool onDeviceGrid(const QPainter& painter, double dpr);
+
+// While it lives, `painter` draws in the device pixels of a device at ratio
+// `dpr`: its world transform undoes the ratio.
+class DevicePixels {
+ public:
+  DevicePixels(QPainter& painter, double dpr);
+  ~DevicePixels();
+  DevicePixels(const DevicePixels&) = delete;
+  DevicePixels& operator=(const DevicePixels&) = delete;
+
+ private:
+  QPainter& painter_;
+};
+
 class ChartPainter {
  public:
   ChartPainter();

@@ -66,7 +66,7 @@ ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent), input_(model_) {
   model_.onChanged = [this] { requestPaint(); };
   input_.onRectangleChanged = [this] {
     const std::optional<QRectF> now = input_.zoomRectangle();
-    update(within(outlineRegion(zoomRectangle_) | outlineRegion(now)));
+    updatePart(outlineRegion(zoomRectangle_) | outlineRegion(now));
     zoomRectangle_ = now;
   };
 }
@@ -131,32 +131,30 @@ void ChartWidget::announceChanges() {
   }
 }
 
-void ChartWidget::overlayChanged() { update(within(plotRegion())); }
+void ChartWidget::overlayChanged() { updatePart(plotRegion()); }
 
-QRegion ChartWidget::within(const QRegion& region) const {
+void ChartWidget::updatePart(const QRegion& region) {
   // At a fractional ratio a logical region reaches the device rounded, and
   // antialiased edges do not fall on it alike: the chart is painted whole.
   const double dpr = devicePixelRatioF();
-  return dpr == std::round(dpr) ? region : QRegion(rect());
+  if (dpr == std::round(dpr))
+    update(region);
+  else
+    update();
 }
 
 QRegion ChartWidget::plotRegion() const {
-  if (!layout_) return QRegion(rect());
-  // A pixel more round it for smoothing.
-  return QRegion(layout_->plotArea().toAlignedRect().adjusted(-1, -1, 1, 1));
+  return layout_ ? pixelsRound(layout_->plotArea()) : QRegion(rect());
 }
 
 QRegion ChartWidget::outlineRegion(const std::optional<QRectF>& rectangle) {
   if (!rectangle) return {};
-  // The four sides, a pixel wide inside the rectangle's pixels, and two
-  // pixels more on either side of each for a fractional ratio.
-  const QRect r = rectangle->normalized().toAlignedRect().adjusted(-2, -2, 2, 2);
-  QRegion sides;
-  sides |= QRect(r.left(), r.top(), r.width(), 5);
-  sides |= QRect(r.left(), r.bottom() - 4, r.width(), 5);
-  sides |= QRect(r.left(), r.top(), 5, r.height());
-  sides |= QRect(r.right() - 4, r.top(), 5, r.height());
-  return sides;
+  // The four sides, each a pixel wide inside the rectangle's pixels.
+  const QRectF r = rectangle->normalized();
+  return pixelsRound(QRectF(r.left(), r.top(), r.width(), 1.0)) |
+         pixelsRound(QRectF(r.left(), r.bottom() - 1.0, r.width(), 1.0)) |
+         pixelsRound(QRectF(r.left(), r.top(), 1.0, r.height())) |
+         pixelsRound(QRectF(r.right() - 1.0, r.top(), 1.0, r.height()));
 }
 
 void ChartWidget::watchWindow() {
@@ -178,7 +176,7 @@ void ChartWidget::requestPaint() {
   if (paintRequested_) return;
   paintRequested_ = true;
   watchWindow();
-  update(within(plotRegion()));
+  updatePart(plotRegion());
 }
 
 void ChartWidget::paintEvent(QPaintEvent* event) {
@@ -217,7 +215,7 @@ void ChartWidget::paintEvent(QPaintEvent* event) {
         // A change that reaches beyond what this paint covered is painted
         // next.
         const QRegion left = changed - region;
-        if (!left.isEmpty()) update(within(left));
+        if (!left.isEmpty()) updatePart(left);
       }
     }
 
@@ -252,7 +250,7 @@ void ChartWidget::updateHover(std::optional<QPointF> position) {
   if (hit != hover_) {
     if (layout_) {
       watchWindow();
-      update(within(record_.hoverChange(model_, *layout_, hit, devicePixelRatioF())));
+      updatePart(record_.hoverChange(model_, *layout_, hit, devicePixelRatioF()));
     } else {
       update();
     }
@@ -371,7 +369,7 @@ void ChartWidget::focusInEvent(QFocusEvent* event) {
 }
 
 void ChartWidget::focusFrameMayHaveChanged() {
-  if (showsFocusFrame() != focusFrameDrawn_) update(within(plotRegion()));
+  if (showsFocusFrame() != focusFrameDrawn_) updatePart(plotRegion());
 }
 
 void ChartWidget::childEvent(QChildEvent* event) {
@@ -386,7 +384,7 @@ bool ChartWidget::eventFilter(QObject* watched, QEvent* event) {
     if (paintRequested_ && isVisible())
       runGuarded([&] {
         const ChartLayout& layout = currentLayout();
-        update(within(record_.changes(model_, layout, scene(layout))));
+        updatePart(record_.changes(model_, layout, scene(layout)));
       });
   } else if (watched != this && watched != watchedWindow_ && event->type() == QEvent::Enter) {
     runGuarded([&] { updateHover(std::nullopt); });

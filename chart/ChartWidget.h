@@ -88,8 +88,9 @@ class ChartWidget : public QWidget {
   void watchWindow();
   // What the next paint shows besides the model.
   PaintScene scene(const ChartLayout& layout) const;
-  // `region`, or the whole chart at a fractional device-pixel ratio.
-  QRegion within(const QRegion& region) const;
+  // Asks for a paint of `region`, or of the whole chart at a fractional
+  // device-pixel ratio.
+  void updatePart(const QRegion& region);
   // The plot area in whole pixels, or the whole chart before the first paint.
   QRegion plotRegion() const;
   // Where a zoom rectangle's outline is drawn; empty for none.

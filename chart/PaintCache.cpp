@@ -55,24 +55,21 @@ bool PaintCache::coversMuch(const QRegion& region, QSizeF size) {
 
 void PaintCache::drawLayer(QPainter& painter, const QRegion& region) const {
   const double dpr = layer_.image.devicePixelRatio();
-  // At a whole ratio each rectangle of the region is copied device pixel
-  // for device pixel, through a view of the image at ratio 1 and a painter
-  // scaled back to device pixels; otherwise the image goes whole, clipped.
-  if (region.isEmpty() || dpr != std::round(dpr)) {
+  // On the device grid each rectangle of the region is copied device pixel
+  // for device pixel, through a view of the image at ratio 1; otherwise the
+  // image goes whole, clipped.
+  if (region.isEmpty() || !onDeviceGrid(painter, dpr)) {
     painter.drawImage(QPointF(0.0, 0.0), layer_.image);
     return;
   }
-  const QImage device(layer_.image.constBits(), layer_.image.width(), layer_.image.height(),
-                      layer_.image.bytesPerLine(), layer_.image.format());
+  const QImage view(layer_.image.constBits(), layer_.image.width(), layer_.image.height(),
+                    layer_.image.bytesPerLine(), layer_.image.format());
   const int ratio = static_cast<int>(dpr);
-  painter.save();
-  painter.setWorldTransform(QTransform::fromScale(1.0 / dpr, 1.0 / dpr));
+  const DevicePixels inDevicePixels(painter, dpr);
   for (const QRect& rect : region) {
-    const QRect source =
-        QRect(rect.topLeft() * ratio, rect.size() * ratio).intersected(device.rect());
-    if (!source.isEmpty()) painter.drawImage(source.topLeft(), device, source);
+    const QRect source = QRect(rect.topLeft() * ratio, rect.size() * ratio).intersected(view.rect());
+    if (!source.isEmpty()) painter.drawImage(source.topLeft(), view, source);
   }
-  painter.restore();
 }
 
 void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLayout& layout,

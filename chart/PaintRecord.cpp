@@ -1,7 +1,6 @@
 #include "chart/PaintRecord.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace velmora::chart {
 
@@ -11,16 +10,12 @@ std::size_t index(AxisId id) { return static_cast<std::size_t>(id); }
 
 constexpr AxisId kAxes[] = {AxisId::Left, AxisId::Bottom, AxisId::Top, AxisId::Right};
 
-// Whole logical pixels round `rect`, one more on every side for smoothing
-// (two at a fractional ratio, where a logical region reaches the device
-// rounded).
-QRegion pixelsRound(const QRectF& rect, double dpr) {
-  if (rect.isEmpty()) return {};
-  const int margin = dpr == std::round(dpr) ? 1 : 2;
-  return QRegion(rect.toAlignedRect().adjusted(-margin, -margin, margin, margin));
-}
-
 }  // namespace
+
+QRegion pixelsRound(const QRectF& rect) {
+  if (rect.isEmpty()) return {};
+  return QRegion(rect.toAlignedRect().adjusted(-1, -1, 1, 1));
+}
 
 bool PaintRecord::RowLook::operator==(const RowLook& o) const {
   return series == o.series && active == o.active && colour == o.colour &&
@@ -126,7 +121,7 @@ void PaintRecord::record(const ChartModel& model, const ChartLayout& layout,
 QRegion PaintRecord::hoverChange(const ChartModel& model, const ChartLayout& layout,
                                  const std::optional<SeriesHit>& hover, double dpr) {
   if (!recorded_) return QRegion(QRectF(QPointF(0.0, 0.0), layout.size).toAlignedRect());
-  return pixelsRound(hoverBounds_, dpr) | pixelsRound(hoverBounds(model, layout, hover, dpr), dpr);
+  return pixelsRound(hoverBounds_) | pixelsRound(hoverBounds(model, layout, hover, dpr));
 }
 
 QRegion PaintRecord::changes(const ChartModel& model, const ChartLayout& layout,
@@ -140,16 +135,15 @@ QRegion PaintRecord::changes(const ChartModel& model, const ChartLayout& layout,
     if (axisStyles_[index(id)] != model.axis(id).style()) return whole;
 
   QRegion region;
-  const double dpr = scene.dpr;
-  const QRegion plot = pixelsRound(layout.plotArea(), dpr);
+  const QRegion plot = pixelsRound(layout.plotArea());
   std::array<bool, kAxisCount> moved{};
   for (AxisId id : kAxes) {
     moved[index(id)] = !(bounds_[index(id)] == model.axis(id).bounds());
     if (!moved[index(id)]) continue;
     // Every series and grid line on it moves, and its labels change.
     region |= plot;
-    region |= pixelsRound(axisBand(model, layout_, id), dpr);
-    region |= pixelsRound(axisBand(model, layout, id), dpr);
+    region |= pixelsRound(axisBand(model, layout_, id));
+    region |= pixelsRound(axisBand(model, layout, id));
   }
 
   const AxisMap& yMap = layout.map(AxisId::Left);
@@ -160,21 +154,20 @@ QRegion PaintRecord::changes(const ChartModel& model, const ChartLayout& layout,
         !moved[index(AxisId::Left)])
       continue;
     region |= plot;
-    region |= pixelsRound(look.overhang, dpr);
+    region |= pixelsRound(look.overhang);
     region |= pixelsRound(ChartPainter::marksOverhang(series, layout.map(series.horizontalAxis()),
-                                                      yMap, layout.plot, dpr),
-                          dpr);
+                                                      yMap, layout.plot, scene.dpr));
   }
 
   for (std::size_t i = 0; i < layout.legendRows.size(); ++i)
     if (!(rows_[i] == rowLook(model, layout.legendRows[i].seriesIndex)))
-      region |= pixelsRound(layout.legendRows[i].row, dpr);
+      region |= pixelsRound(layout.legendRows[i].row);
 
   // The highlight follows its series, so it is drawn again wherever the
   // plot is.
   if (scene.hover != hover_ || !region.isEmpty()) {
-    region |= pixelsRound(hoverBounds_, dpr);
-    region |= pixelsRound(hoverBounds(model, layout, scene.hover, dpr), dpr);
+    region |= pixelsRound(hoverBounds_);
+    region |= pixelsRound(hoverBounds(model, layout, scene.hover, scene.dpr));
   }
   return region;
 }

@@ -19,6 +19,10 @@
 
 namespace velmora::chart {
 
+// The whole logical pixels round `rect` and one more on every side, where
+// smoothing reaches; empty for an empty rectangle.
+QRegion pixelsRound(const QRectF& rect);
+
 // What a picture is drawn from besides the model and its layout, as far as
 // a change of it moves pixels outside the plot or needs telling apart.
 struct PaintScene {

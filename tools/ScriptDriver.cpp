@@ -277,24 +277,36 @@ void ScriptDriver::resize(const std::vector<std::string>& words) {
   form_.resize(width, height);
 }
 
+namespace {
+
+void savePicture(const QImage& image, const std::string& file) {
+  if (!image.save(QString::fromStdString(file), "PNG")) throw ScriptError("cannot write " + file);
+}
+
+}  // namespace
+
 void ScriptDriver::snapshot(const std::vector<std::string>& words) {
   expectArguments(words, 1, 1, "snapshot FILE");
   settle();
-  const QImage image = form_.grab().toImage();
-  if (!image.save(QString::fromStdString(words[1]), "PNG"))
-    throw ScriptError("cannot write " + words[1]);
+  savePicture(form_.grab().toImage(), words[1]);
+}
+
+QImage ScriptDriver::windowPixels(QImage::Format format) {
+  settle();
+  QBackingStore* store = form_.backingStore();
+  const QImage* pixels = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
+  if (!pixels || !form_.isVisible()) return {};
+  // A copy of its own: sharing the store's pixels would make its next
+  // paint detach onto a copy.
+  return pixels->copy().convertToFormat(format);
 }
 
 void ScriptDriver::screen(const std::vector<std::string>& words) {
   expectArguments(words, 1, 1, "screen FILE");
-  settle();
-  QBackingStore* store = form_.backingStore();
-  const QImage* pixels = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
-  if (!pixels || !form_.isVisible()) throw ScriptError("the window shows nothing yet");
   // In the snapshot's format, so that the same pixels make the same file.
-  const QImage image = pixels->convertToFormat(form_.grab().toImage().format());
-  if (!image.save(QString::fromStdString(words[1]), "PNG"))
-    throw ScriptError("cannot write " + words[1]);
+  const QImage image = windowPixels(form_.grab().toImage().format());
+  if (image.isNull()) throw ScriptError("the window shows nothing yet");
+  savePicture(image, words[1]);
 }
 
 void ScriptDriver::legend(const std::vector<std::string>& words) {

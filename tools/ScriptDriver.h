@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <nlohmann/json.hpp>
 
 #include "ui/Unit1.h"
@@ -39,6 +40,10 @@ class ScriptDriver {
 
   // Lets every pending event run, paints included.
   static void settle();
+
+  // The window's own pixels as its paints left them, partial repaints
+  // included, in `format`, after settling; null before the window shows.
+  QImage windowPixels(QImage::Format format);
 
  private:
   void set(const std::vector<std::string>& words);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <QBackingStore>
 #include <QPaintEvent>
 #include <QRegion>
 
@@ -57,15 +56,7 @@ double area(const QRegion& region) {
 class PartialRepaintTest : public WindowTest {
  protected:
   // The window's pixels as its paints left them.
-  QImage shown() {
-    velmora::script::ScriptDriver::settle();
-    QBackingStore* store = form().backingStore();
-    const QImage* pixels = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
-    if (!pixels) return {};
-    // A deep copy: sharing the store's pixels would make its next paint
-    // detach onto a copy of its own.
-    return pixels->copy().convertToFormat(QImage::Format_RGB32);
-  }
+  QImage shown() { return driver().windowPixels(QImage::Format_RGB32); }
   // One whole paint of the same state, through the same painting code.
   QImage whole() { return form().grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
