@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -79,61 +80,6 @@ QPen linePen(const Series& series) {
   return pen;
 }
 
-// The rasteriser's work grows with the area a path covers, so a long line
-// is stroked in short pieces that share their end points.
-// A run is drawn whole, so that a line keeps its weight through every bend,
-// with no gap and no overlap, and a translucent line is as even as an opaque
-// one. A smooth run is flattened in device pixels within kFlatness of the
-// curve, and a solid one is filled as its own outline: a stroker's joins
-// overlap between short chords, which would make its crests heavier. A
-// straight run is stroked as one polyline with round joins.
-void strokeRun(QPainter& painter, const QPolygonF& run, bool smooth, QPen& pen,
-               std::vector<QLineF>& lines, QPolygonF& flattened, QPolygonF& outline) {
-  const QPolygonF* polyline = &run;
-  if (smooth) {
-    const QTransform device = painter.deviceTransform();
-    const double scale = device.m11() > 0.0 ? device.m11() : 1.0;
-    deviceSegments(run, true, scale, lines);
-    flattened.clear();
-    if (!lines.empty()) flattened << lines.front().p1() / scale;
-    for (const QLineF& line : lines) flattened << line.p2() / scale;
-    polyline = &flattened;
-  }
-  if (smooth && pen.style() == Qt::SolidLine) {
-    smoothLineOutline(*polyline, pen.widthF(), outline);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(pen.brush());
-    painter.drawPolygon(outline, Qt::WindingFill);
-    painter.setBrush(Qt::NoBrush);
-    return;
-  }
-  if (pen.style() != Qt::SolidLine) {
-    // The dashes, walked out along the whole run, go to the rasteriser as
-    // plain lines in device pixels: Qt's dash stroker costs ten times more,
-    // and a dash has no joins to need it.
-    const QTransform device = painter.deviceTransform();
-    const double scale = device.m11() > 0.0 ? device.m11() : 1.0;
-    std::vector<double> pattern;
-    for (qreal length : pen.dashPattern()) pattern.push_back(length * pen.widthF() * scale);
-    QPolygonF devicePolyline;
-    for (const QPointF& p : *polyline) devicePolyline << p * scale;
-    lines.clear();
-    addDashes(devicePolyline, pattern, pen.dashOffset() * pen.widthF() * scale, lines);
-    QPen solid(pen.brush(), pen.widthF() * scale, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    const DevicePixels inDevicePixels(painter, scale);
-    painter.setPen(solid);
-    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-  } else {
-    painter.setPen(pen);
-    painter.drawPolyline(*polyline);
-  }
-  // The dashes run on into the next run.
-  if (pen.style() != Qt::SolidLine)
-    pen.setDashOffset(pen.dashOffset() + polylineLength(polyline->constData(),
-                                                        static_cast<int>(polyline->size())) /
-                                             std::max(1.0, pen.widthF()));
-}
-
 }  // namespace
 
 // --- Device pixels -----------------------------------------------------------------
@@ -171,11 +117,20 @@ void ChartPainter::paint(QPainter& painter, const ChartModel& model, const Chart
 }
 
 void ChartPainter::paintSeriesRange(QPainter& painter, const ChartModel& model,
-                                    const ChartLayout& layout, int from, int to) {
+                                    const ChartLayout& layout, int from, int to,
+                                    const std::optional<QRectF>& within) {
   const AxisMap& yMap = layout.map(AxisId::Left);
+  // A series draws inside the plot area, its marks perhaps beyond: one
+  // that reaches nowhere near the part being painted is not drawn at all.
+  const auto reaches = [&](const QRectF& rect) {
+    return !rect.isEmpty() && within->intersects(rect.adjusted(-2.0, -2.0, 2.0, 2.0));
+  };
+  const bool plotReached = !within || reaches(layout.plotArea());
   for (int s = from; s < to; ++s) {
     const Series& series = model.series(s);
-    paintSeries(painter, series, layout.map(series.horizontalAxis()), yMap, layout.plot);
+    const AxisMap& xMap = layout.map(series.horizontalAxis());
+    if (!plotReached && !reaches(marksOverhang(series, xMap, yMap, layout.plot, dpr_))) continue;
+    paintSeries(painter, series, xMap, yMap, layout.plot);
   }
 }
 
@@ -439,7 +394,9 @@ void ChartPainter::paintSeries(QPainter& painter, const Series& series, const Ax
   const QRectF area(plot.left(), plot.top(), plot.width() + 1.0, plot.height() + 1.0);
   painter.save();
   painter.setClipRect(area);
+  direct_ = directTarget(painter, area);
   paintLine(painter, series, plot);
+  direct_.reset();
   paintMarkers(painter, series, plot);
   painter.restore();
   paintMarks(painter, series, plot);
@@ -448,6 +405,117 @@ void ChartPainter::paintSeries(QPainter& painter, const Series& series, const Ax
 void ChartPainter::paintLine(QPainter& painter, const Series& series, const QRectF& plot) {
   if (!series.drawsLine()) return;
   strokeRuns(painter, series, plot, linePen(series));
+}
+
+// The rasteriser's work grows with the area a path covers, so a long line
+// is stroked in short pieces that share their end points.
+// A run is drawn whole, so that a line keeps its weight through every bend,
+// with no gap and no overlap, and a translucent line is as even as an opaque
+// one. A smooth run is flattened in device pixels within kFlatness of the
+// curve, and a solid one is filled as its own outline: a stroker's joins
+// overlap between short chords, which would make its crests heavier. A
+// straight run is stroked as one polyline with round joins.
+void ChartPainter::strokeRun(QPainter& painter, const QPolygonF& run, bool smooth, QPen& pen) {
+  std::vector<QLineF>& lines = lines_;
+  QPolygonF& flattened = flattened_;
+  QPolygonF& outline = outline_;
+  const QPolygonF* polyline = &run;
+  if (smooth) {
+    const QTransform device = painter.deviceTransform();
+    const double scale = device.m11() > 0.0 ? device.m11() : 1.0;
+    deviceSegments(run, true, scale, lines);
+    flattened.clear();
+    if (!lines.empty()) flattened << lines.front().p1() / scale;
+    for (const QLineF& line : lines) flattened << line.p2() / scale;
+    polyline = &flattened;
+  }
+  if (smooth && pen.style() == Qt::SolidLine) {
+    smoothLineOutline(*polyline, pen.widthF(), outline);
+    if (!fillDirect(outline, pen.color())) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(pen.brush());
+      painter.drawPolygon(outline, Qt::WindingFill);
+      painter.setBrush(Qt::NoBrush);
+    }
+    return;
+  }
+  if (pen.style() != Qt::SolidLine) {
+    // The dashes, walked out along the whole run, go to the rasteriser as
+    // plain lines in device pixels: Qt's dash stroker costs ten times more,
+    // and a dash has no joins to need it.
+    const QTransform device = painter.deviceTransform();
+    const double scale = device.m11() > 0.0 ? device.m11() : 1.0;
+    std::vector<double> pattern;
+    for (qreal length : pen.dashPattern()) pattern.push_back(length * pen.widthF() * scale);
+    QPolygonF devicePolyline;
+    for (const QPointF& p : *polyline) devicePolyline << p * scale;
+    lines.clear();
+    addDashes(devicePolyline, pattern, pen.dashOffset() * pen.widthF() * scale, lines);
+    QPen solid(pen.brush(), pen.widthF() * scale, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    const DevicePixels inDevicePixels(painter, scale);
+    painter.setPen(solid);
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+  } else {
+    painter.setPen(pen);
+    painter.drawPolyline(*polyline);
+  }
+  // The dashes run on into the next run.
+  if (pen.style() != Qt::SolidLine)
+    pen.setDashOffset(pen.dashOffset() + polylineLength(polyline->constData(),
+                                                        static_cast<int>(polyline->size())) /
+                                             std::max(1.0, pen.widthF()));
+}
+
+std::optional<ChartPainter::DirectTarget> ChartPainter::directTarget(QPainter& painter,
+                                                                   const QRectF& clipArea) {
+  QPaintEngine* engine = painter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+      engine->paintDevice()->devType() != QInternal::Image)
+    return std::nullopt;
+  auto* image = static_cast<QImage*>(engine->paintDevice());
+  if (image->format() != QImage::Format_RGB32 &&
+      image->format() != QImage::Format_ARGB32_Premultiplied)
+    return std::nullopt;
+  if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      !painter.testRenderHint(QPainter::Antialiasing))
+    return std::nullopt;
+  const QTransform device = painter.deviceTransform();
+  if (device.type() > QTransform::TxScale || !(device.m11() > 0.0) || !(device.m22() > 0.0))
+    return std::nullopt;
+  // The painter's clip, on whole device pixels, so that it is known to the
+  // pixel however the engine rounds it.
+  const QRectF area = device.mapRect(clipArea);
+  const auto whole = [](double v) { return v == std::round(v) && std::abs(v) < 1e9; };
+  if (!whole(area.left()) || !whole(area.top()) || !whole(area.right()) || !whole(area.bottom()))
+    return std::nullopt;
+  const QRect deviceArea(static_cast<int>(area.left()), static_cast<int>(area.top()),
+                         static_cast<int>(area.width()), static_cast<int>(area.height()));
+  // An empty system clip means none.
+  const QRegion system = engine->systemClip();
+  QRegion clip = system.isEmpty() ? QRegion(deviceArea) : system.intersected(deviceArea);
+  clip &= image->rect();
+  return DirectTarget{image, std::move(clip), device};
+}
+
+bool ChartPainter::fillDirect(const QPolygonF& outline, const QColor& colour) {
+  // The painter fills four or five corners that make a rectangle its own
+  // way; an outline that small is left to it.
+  if (!direct_ || colour.alpha() != 255 || outline.size() <= 5) return false;
+  device_.resize(outline.size());
+  // Far beyond the window the painter cuts an outline first; the series'
+  // runs are cut well inside that, but an outline that still reaches there
+  // is left to it.
+  constexpr double kReach = 30000.0;
+  for (int i = 0; i < outline.size(); ++i) {
+    const QPointF p = direct_->device.map(outline[i]);
+    if (!(std::abs(p.x()) < kReach && std::abs(p.y()) < kReach)) return false;
+    device_[i] = p;
+  }
+  const QRect bounds = direct_->clip.boundingRect();
+  if (bounds.isEmpty()) return true;
+  raster_.rasterise(device_.constData(), static_cast<int>(device_.size()), bounds, spans_);
+  blendSpans(*direct_->image, spans_, colour.rgba(), direct_->clip);
+  return true;
 }
 
 void ChartPainter::strokeRuns(QPainter& painter, const Series& series, const QRectF& plot,
@@ -459,7 +527,7 @@ void ChartPainter::strokeRuns(QPainter& painter, const Series& series, const QRe
 
   run_.clear();
   const auto flush = [&] {
-    if (run_.size() >= 2) strokeRun(painter, run_, smooth, runPen, lines_, flattened_, outline_);
+    if (run_.size() >= 2) strokeRun(painter, run_, smooth, runPen);
     run_.clear();
   };
   for (std::size_t i = 1; i < pixels_.size(); ++i) {

@@ -13,10 +13,13 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
+#include <QRegion>
+#include <QTransform>
 
 #include "chart/AxisMap.h"
 #include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
+#include "chart/CoverageRaster.h"
 #include "chart/HitTest.h"
 #include "chart/OverlayItem.h"
 
@@ -78,7 +81,7 @@ class ChartPainter {
                    const AxisMap& yMap, const QRectF& plot);
   // Series [from, to) of the model, in order, each on its own axes.
   void paintSeriesRange(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
-                        int from, int to);
+                        int from, int to, const std::optional<QRectF>& within = std::nullopt);
   // Everything above the series: overlay items, hover, legend, title, focus
   // frame, zoom rectangle.
   void paintTop(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
@@ -142,6 +145,21 @@ class ChartPainter {
   // of drawable points, cut at null points and at the edges of a wide frame
   // around the plot so that far-off coordinates never reach the rasteriser.
   void strokeRuns(QPainter& painter, const Series& series, const QRectF& plot, const QPen& pen);
+  // One run of a series' line: a smooth run as its filled outline, a
+  // straight one as a polyline, a dashed one as its dashes.
+  void strokeRun(QPainter& painter, const QPolygonF& run, bool smooth, QPen& pen);
+  // The image a painter draws on, its clip within `clipArea` there, and
+  // its mapping, where a solid fill can be blended straight into the
+  // pixels; none where the painter draws elsewhere or otherwise.
+  struct DirectTarget {
+    QImage* image;
+    QRegion clip;
+    QTransform device;
+  };
+  static std::optional<DirectTarget> directTarget(QPainter& painter, const QRectF& clipArea);
+  // Fills `outline` (logical pixels) with the opaque `colour` straight into
+  // direct_'s pixels, exactly as the painter would; false when it cannot.
+  bool fillDirect(const QPolygonF& outline, const QColor& colour);
   void paintMarkers(QPainter& painter, const Series& series, const QRectF& plot);
   void paintMarks(QPainter& painter, const Series& series, const QRectF& plot);
   // Fills pixels_ with the series' points in pixels; NaN for null points.
@@ -153,6 +171,10 @@ class ChartPainter {
   QPolygonF run_;
   QPolygonF flattened_;
   QPolygonF outline_;
+  QPolygonF device_;  // an outline in device pixels
+  CoverageRaster raster_;
+  std::vector<CoverageSpan> spans_;
+  std::optional<DirectTarget> direct_;  // while a series' line is drawn
   std::vector<QLineF> lines_;
   std::vector<QRectF> rects_;
   QImage rowImage_;  // one device row of the background, repeated down the chart

@@ -132,7 +132,7 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
   } else {
     painter_.paintFrame(painter, model, layout);
   }
-  painter_.paintSeriesRange(painter, model, layout, drawnFrom, model.seriesCount());
+  painter_.paintSeriesRange(painter, model, layout, drawnFrom, model.seriesCount(), overlay.within);
   painter_.paintTop(painter, model, layout, overlay);
 
   paintedModel_ = &model;
