@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -83,6 +88,53 @@ QPen linePen(const Series& series) {
 }  // namespace
 
 // --- Device pixels -----------------------------------------------------------------
+
+std::optional<DeviceImage> deviceImage(QPainter& painter) {
+  QPaintEngine* engine = painter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+      engine->paintDevice()->devType() != QInternal::Image)
+    return std::nullopt;
+  auto* image = static_cast<QImage*>(engine->paintDevice());
+  if (image->format() != QImage::Format_RGB32 &&
+      image->format() != QImage::Format_ARGB32_Premultiplied)
+    return std::nullopt;
+  if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return std::nullopt;
+  const QTransform device = painter.deviceTransform();
+  if (device.type() > QTransform::TxScale || !(device.m11() > 0.0) || !(device.m22() > 0.0))
+    return std::nullopt;
+  // An empty system clip means none.
+  const QRegion system = engine->systemClip();
+  return DeviceImage{image, system.isEmpty() ? QRegion(image->rect()) : system & image->rect(),
+                     device};
+}
+
+void PixelCopies::copy(QRgb* to, const QRgb* from, int count) const {
+#if defined(__SSE2__)
+  if (streaming_) {
+    int i = 0;
+    for (; i < count && (reinterpret_cast<std::uintptr_t>(to + i) & 15) != 0; ++i) to[i] = from[i];
+    for (; i + 4 <= count; i += 4)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    for (; i < count; ++i) to[i] = from[i];
+    return;
+  }
+#endif
+  std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(QRgb));
+}
+
+void PixelCopies::finish() const {
+#if defined(__SSE2__)
+  if (streaming_) _mm_sfence();
+#endif
+}
+
+std::int64_t pixelCount(const QRegion& region) {
+  std::int64_t count = 0;
+  for (const QRect& rect : region) count += static_cast<std::int64_t>(rect.width()) * rect.height();
+  return count;
+}
 
 bool onDeviceGrid(const QPainter& painter, double dpr) {
   const auto whole = [](double v) { return v == std::round(v); };
@@ -259,6 +311,28 @@ void ChartPainter::repeatRow(QPainter& painter, double top, double bottom, doubl
                 static_cast<const QImage*>(target)->format() == QImage::Format_ARGB32_Premultiplied
             ? QImage::Format_ARGB32_Premultiplied
             : QImage::Format_RGB32;
+    const int first = static_cast<int>(top * dpr_);
+    const int last = static_cast<int>(bottom * dpr_);
+    // Straight into the window's pixels where the painter draws one to one
+    // with nothing but its system clip.
+    if (std::optional<DeviceImage> target = deviceImage(painter);
+        target && !painter.hasClipping() && target->device.dx() == std::round(target->device.dx()) &&
+        target->device.dy() == std::round(target->device.dy())) {
+      const QPoint offset(static_cast<int>(target->device.dx()), static_cast<int>(target->device.dy()));
+      rowPixels_.resize(static_cast<std::size_t>(rowImage_.width()));
+      const QRgb* row = reinterpret_cast<const QRgb*>(rowImage_.constScanLine(0));
+      for (int x = 0; x < rowImage_.width(); ++x) rowPixels_[static_cast<std::size_t>(x)] = row[x] | 0xFF000000u;
+      const QRegion parts =
+          target->clip & QRect(offset.x(), offset.y() + first, rowImage_.width(), last - first);
+      const PixelCopies copies(pixelCount(parts));
+      for (const QRect& part : parts)
+        for (int y = part.top(); y <= part.bottom(); ++y)
+          copies.copy(reinterpret_cast<QRgb*>(const_cast<uchar*>(target->image->constScanLine(y))) +
+                          part.left(),
+                      rowPixels_.data() + (part.left() - offset.x()), part.width());
+      copies.finish();
+      return;
+    }
     constexpr int kBlockRows = 32;
     if (rowBlock_.size() != QSize(rowImage_.width(), kBlockRows) || rowBlock_.format() != format)
       rowBlock_ = QImage(rowImage_.width(), kBlockRows, format);
@@ -268,8 +342,6 @@ void ChartPainter::repeatRow(QPainter& painter, double top, double bottom, doubl
     for (int y = 1; y < kBlockRows; ++y)
       std::memcpy(rowBlock_.scanLine(y), firstRow,
                   static_cast<std::size_t>(rowBlock_.bytesPerLine()));
-    const int first = static_cast<int>(top * dpr_);
-    const int last = static_cast<int>(bottom * dpr_);
     const DevicePixels inDevicePixels(painter, dpr_);
     for (int y = first; y < last; y += kBlockRows)
       painter.drawImage(QPoint(0, y), rowBlock_,
@@ -468,33 +540,17 @@ void ChartPainter::strokeRun(QPainter& painter, const QPolygonF& run, bool smoot
 
 std::optional<ChartPainter::DirectTarget> ChartPainter::directTarget(QPainter& painter,
                                                                    const QRectF& clipArea) {
-  QPaintEngine* engine = painter.paintEngine();
-  if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
-      engine->paintDevice()->devType() != QInternal::Image)
-    return std::nullopt;
-  auto* image = static_cast<QImage*>(engine->paintDevice());
-  if (image->format() != QImage::Format_RGB32 &&
-      image->format() != QImage::Format_ARGB32_Premultiplied)
-    return std::nullopt;
-  if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-      !painter.testRenderHint(QPainter::Antialiasing))
-    return std::nullopt;
-  const QTransform device = painter.deviceTransform();
-  if (device.type() > QTransform::TxScale || !(device.m11() > 0.0) || !(device.m22() > 0.0))
-    return std::nullopt;
+  std::optional<DeviceImage> target = deviceImage(painter);
+  if (!target || !painter.testRenderHint(QPainter::Antialiasing)) return std::nullopt;
   // The painter's clip, on whole device pixels, so that it is known to the
   // pixel however the engine rounds it.
-  const QRectF area = device.mapRect(clipArea);
+  const QRectF area = target->device.mapRect(clipArea);
   const auto whole = [](double v) { return v == std::round(v) && std::abs(v) < 1e9; };
   if (!whole(area.left()) || !whole(area.top()) || !whole(area.right()) || !whole(area.bottom()))
     return std::nullopt;
   const QRect deviceArea(static_cast<int>(area.left()), static_cast<int>(area.top()),
                          static_cast<int>(area.width()), static_cast<int>(area.height()));
-  // An empty system clip means none.
-  const QRegion system = engine->systemClip();
-  QRegion clip = system.isEmpty() ? QRegion(deviceArea) : system.intersected(deviceArea);
-  clip &= image->rect();
-  return DirectTarget{image, std::move(clip), device};
+  return DirectTarget{target->image, target->clip & deviceArea, target->device};
 }
 
 bool ChartPainter::fillDirect(const QPolygonF& outline, const QColor& colour) {

@@ -2,6 +2,7 @@
 // series is drawn from the series, its axes' maps and the plot rectangle.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,37 @@ struct PaintOverlay {
 // pixels, shifted by whole pixels, at a whole ratio: what a copy device
 // pixel for device pixel needs.
 bool onDeviceGrid(const QPainter& painter, double dpr);
+
+// The pixels a painter draws on, where they may be written straight into:
+// a raster painter on an RGB32 or premultiplied ARGB32 image, drawing with
+// full opacity over what is there. `clip` is where it may draw (its system
+// clip within the image, device pixels); `device` maps its logical pixels
+// there.
+struct DeviceImage {
+  QImage* image;
+  QRegion clip;
+  QTransform device;
+};
+std::optional<DeviceImage> deviceImage(QPainter& painter);
+
+// Copies of many pixels at once, a large part of a frame: past the cache's
+// size they go without drawing the target's lines into the cache on the way
+// (they would only push out what is drawn next), and finish() must come
+// before the pixels are read again by anyone else.
+class PixelCopies {
+ public:
+  explicit PixelCopies(std::int64_t pixels) : streaming_(pixels >= kStreamingPixels) {}
+  void copy(QRgb* to, const QRgb* from, int count) const;
+  void finish() const;
+
+ private:
+  // About twice the cache a core has to itself.
+  static constexpr std::int64_t kStreamingPixels = 1 << 21;
+  bool streaming_;
+};
+
+// The number of pixels in `region`.
+std::int64_t pixelCount(const QRegion& region);
 
 // While it lives, `painter` draws in the device pixels of a device at ratio
 // `dpr`: its world transform undoes the ratio.
@@ -179,6 +211,7 @@ class ChartPainter {
   std::vector<QRectF> rects_;
   QImage rowImage_;  // one device row of the background, repeated down the chart
   QImage rowBlock_;  // rowImage_ repeated over a few rows, copied down the chart
+  std::vector<QRgb> rowPixels_;  // rowImage_ opaque, copied straight down the window
 };
 
 }  // namespace velmora::chart

@@ -62,9 +62,29 @@ void PaintCache::drawLayer(QPainter& painter, const QRegion& region) const {
     painter.drawImage(QPointF(0.0, 0.0), layer_.image);
     return;
   }
+  const int ratio = static_cast<int>(dpr);
+  // Straight into the window's pixels where the painter draws one to one
+  // with nothing but its system clip: the kept picture is in their format.
+  if (std::optional<DeviceImage> target = deviceImage(painter);
+      target && !painter.hasClipping() && target->image->format() == layer_.image.format()) {
+    const QPoint offset(static_cast<int>(target->device.dx()), static_cast<int>(target->device.dy()));
+    QRegion parts;
+    for (const QRect& rect : region)
+      parts += QRect(rect.topLeft() * ratio, rect.size() * ratio).intersected(layer_.image.rect());
+    parts = target->clip & parts.translated(offset);
+    const PixelCopies copies(pixelCount(parts));
+    for (const QRect& part : parts)
+      for (int y = part.top(); y <= part.bottom(); ++y)
+        copies.copy(reinterpret_cast<QRgb*>(const_cast<uchar*>(target->image->constScanLine(y))) +
+                        part.left(),
+                    reinterpret_cast<const QRgb*>(layer_.image.constScanLine(y - offset.y())) +
+                        (part.left() - offset.x()),
+                    part.width());
+    copies.finish();
+    return;
+  }
   const QImage view(layer_.image.constBits(), layer_.image.width(), layer_.image.height(),
                     layer_.image.bytesPerLine(), layer_.image.format());
-  const int ratio = static_cast<int>(dpr);
   const DevicePixels inDevicePixels(painter, dpr);
   for (const QRect& rect : region) {
     const QRect source = QRect(rect.topLeft() * ratio, rect.size() * ratio).intersected(view.rect());
