@@ -316,6 +316,7 @@ void CoverageRaster::sweep(std::vector<CoverageSpan>& spans) {
 
 void blendSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colour,
                 const QRegion& clip) {
+  constexpr std::ptrdiff_t kLookAhead = 8;
   const QRect imageRect = image.rect();
   for (const QRect& rect : clip) {
     const QRect area = rect.intersected(imageRect);
@@ -324,6 +325,15 @@ void blendSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colo
     auto it = std::lower_bound(spans.begin(), spans.end(), area.top(),
                                [](const CoverageSpan& s, int y) { return s.y < y; });
     for (; it != spans.end() && it->y <= area.bottom(); ++it) {
+      // The pixels a few spans on are likely out of the cache (the
+      // background under them was just copied past it): ask for them now.
+#if defined(__GNUC__)
+      if (spans.end() - it > kLookAhead) {
+        const CoverageSpan& ahead = it[kLookAhead];
+        if (ahead.y <= area.bottom() && ahead.x >= area.left() && ahead.x <= area.right())
+          __builtin_prefetch(image.constScanLine(ahead.y) + ahead.x * 4, 1);
+      }
+#endif
       const int from = std::max(it->x, area.left());
       const int to = std::min(it->x + it->length, area.right() + 1);
       if (from >= to) continue;
