@@ -194,11 +194,11 @@ void ChartPainter::prepare(QPainter& painter) {
 }
 
 void ChartPainter::paintFrame(QPainter& painter, const ChartModel& model,
-                              const ChartLayout& layout) {
+                              const ChartLayout& layout, const std::optional<QRectF>& within) {
   prepare(painter);
   paintBackground(painter, model, layout);
   paintGrids(painter, model, layout);
-  paintAxes(painter, model, layout);
+  paintAxes(painter, model, layout, within);
 }
 
 void ChartPainter::paintTop(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
@@ -381,8 +381,13 @@ void ChartPainter::paintGrids(QPainter& painter, const ChartModel& model,
   }
 }
 
-void ChartPainter::paintAxes(QPainter& painter, const ChartModel& model, const ChartLayout& layout) {
+void ChartPainter::paintAxes(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
+                             const std::optional<QRectF>& within) {
   const Crisp crisp(dpr_);
+  // A glyph may stand a little past the box its font gives the text.
+  const auto reaches = [&](const QRectF& rect) {
+    return !within || within->intersects(rect.adjusted(-2.0, -2.0, 2.0, 2.0));
+  };
   const QRectF& plot = layout.plot;
 
   // The frame: the axis lines on the plot's edges; its sides are part of
@@ -430,9 +435,10 @@ void ChartPainter::paintAxes(QPainter& painter, const ChartModel& model, const C
     // Labels keep their place whatever their colour.
     painter.setFont(out.labelFont);
     painter.setPen(colourOf(axis.style().labelColour));
-    for (const AxisLabel& label : out.labels) painter.drawText(label.baseline, label.text);
+    for (const AxisLabel& label : out.labels)
+      if (reaches(label.rect)) painter.drawText(label.baseline, label.text);
 
-    if (!out.titleText.isEmpty() && !out.titleRect.isEmpty()) {
+    if (!out.titleText.isEmpty() && !out.titleRect.isEmpty() && reaches(out.titleRect)) {
       painter.setFont(out.titleFont);
       painter.setPen(colourOf(kTextColour));
       if (axis.style().titleRotated) {

@@ -106,7 +106,8 @@ class ChartPainter {
   // Sets the painter's render hints and takes its device-pixel ratio.
   void prepare(QPainter& painter);
   // Background, grids and axes: everything below the series.
-  void paintFrame(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
+  void paintFrame(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
+                  const std::optional<QRectF>& within = std::nullopt);
   // One series: its line, its markers and its marks. Line and markers are
   // clipped to the plot.
   void paintSeries(QPainter& painter, const Series& series, const AxisMap& xMap,
@@ -166,7 +167,10 @@ class ChartPainter {
   // rowImage_ repeated down the chart's rows from `top` to `bottom`.
   void repeatRow(QPainter& painter, double top, double bottom, double width);
   void paintGrids(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
-  void paintAxes(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
+  // The frame's edges, the ticks, and the labels and titles that reach
+  // `within` (all when none is given).
+  void paintAxes(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
+                 const std::optional<QRectF>& within);
   void paintLegend(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
   void paintLegendSymbol(QPainter& painter, const Series& series, const QRectF& rect);
   void paintTitle(QPainter& painter, const ChartModel& model, const ChartLayout& layout);

@@ -150,7 +150,7 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
     drawLayer(painter, region);
     drawnFrom = layer_.seriesCount;
   } else {
-    painter_.paintFrame(painter, model, layout);
+    painter_.paintFrame(painter, model, layout, overlay.within);
   }
   painter_.paintSeriesRange(painter, model, layout, drawnFrom, model.seriesCount(), overlay.within);
   painter_.paintTop(painter, model, layout, overlay);
