@@ -242,6 +242,20 @@ void BM_Frame(benchmark::State& state, Frame frame, int width, int height, int r
   state.counters["device_px"] = static_cast<double>(width) * ratio * height * ratio;
 }
 
+// The floor under every 4K frame: one copy of a 3840 x 2160 picture in
+// memory, as this machine manages it during the run (it varies with what
+// else the machine is doing).
+void BM_CopyFrame(benchmark::State& state) {
+  QImage from(3840, 2160, QImage::Format_RGB32);
+  from.fill(Qt::white);
+  QImage to(from.size(), from.format());
+  to.fill(Qt::black);
+  for (auto _ : state) {
+    std::memcpy(to.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
+    benchmark::ClobberMemory();
+  }
+}
+
 void registerAll(int ratio) {
   using benchmark::kMicrosecond;
   using benchmark::kMillisecond;
@@ -278,6 +292,7 @@ void registerAll(int ratio) {
         ->Unit(kMillisecond);
   }
   if (ratio == 2) {
+    benchmark::RegisterBenchmark("Floor/CopyFrame/3840x2160", BM_CopyFrame)->Unit(kMillisecond);
     for (bool spline : {true, false})
       benchmark::RegisterBenchmark(
           (std::string("InteractionFrame@2/3840x2160/") + (spline ? "spline" : "linear")).c_str(),
