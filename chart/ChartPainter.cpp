@@ -575,6 +575,8 @@ bool ChartPainter::fillDirect(const QPolygonF& outline, const QColor& colour) {
   }
   const QRect bounds = direct_->clip.boundingRect();
   if (bounds.isEmpty()) return true;
+  // The painter's spans stop at a column of 32767.
+  if (bounds.right() >= 32767) return false;
   raster_.rasterise(device_.constData(), static_cast<int>(device_.size()), bounds, spans_);
   blendSpans(*direct_->image, spans_, colour.rgba(), direct_->clip);
   return true;
