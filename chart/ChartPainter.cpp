@@ -327,8 +327,7 @@ void ChartPainter::repeatRow(QPainter& painter, double top, double bottom, doubl
       const PixelCopies copies(pixelCount(parts));
       for (const QRect& part : parts)
         for (int y = part.top(); y <= part.bottom(); ++y)
-          copies.copy(reinterpret_cast<QRgb*>(const_cast<uchar*>(target->image->constScanLine(y))) +
-                          part.left(),
+          copies.copy(pixelRow(*target->image, y) + part.left(),
                       rowPixels_.data() + (part.left() - offset.x()), part.width());
       copies.finish();
       return;

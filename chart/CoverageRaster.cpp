@@ -337,9 +337,7 @@ void blendSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colo
       const int from = std::max(it->x, area.left());
       const int to = std::min(it->x + it->length, area.right() + 1);
       if (from >= to) continue;
-      // Into the pixels the image holds now, without detaching them: a
-      // painter drawing on it holds the same ones.
-      auto* line = reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constScanLine(it->y)));
+      QRgb* line = pixelRow(image, it->y);
       if (it->coverage == 255) {
         std::fill(line + from, line + to, colour);
         continue;

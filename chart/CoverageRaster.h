@@ -63,6 +63,12 @@ class CoverageRaster {
   std::int64_t lastEy_ = 0;
 };
 
+// Row `y` of `image`'s own pixels, to write into without detaching them: a
+// painter drawing on the image holds the same ones.
+inline QRgb* pixelRow(const QImage& image, int y) {
+  return reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constScanLine(y)));
+}
+
 // Blends `colour` (opaque) through `spans` into `image` (RGB32 or
 // premultiplied ARGB32), within `clip` (device pixels), with the arithmetic
 // of Qt's solid fill: a whole pixel takes the colour, a part of one mixes

@@ -75,8 +75,7 @@ void PaintCache::drawLayer(QPainter& painter, const QRegion& region) const {
     const PixelCopies copies(pixelCount(parts));
     for (const QRect& part : parts)
       for (int y = part.top(); y <= part.bottom(); ++y)
-        copies.copy(reinterpret_cast<QRgb*>(const_cast<uchar*>(target->image->constScanLine(y))) +
-                        part.left(),
+        copies.copy(pixelRow(*target->image, y) + part.left(),
                     reinterpret_cast<const QRgb*>(layer_.image.constScanLine(y - offset.y())) +
                         (part.left() - offset.x()),
                     part.width());
