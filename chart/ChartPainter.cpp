@@ -78,7 +78,6 @@ QPen linePen(const Series& series) {
     pen.setStyle(Qt::DashLine);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
-    pen.setJoinStyle(Qt::MiterJoin);
   } else {
     pen.setCapStyle(Qt::RoundCap);
   }
@@ -128,6 +127,16 @@ void PixelCopies::finish() const {
 #if defined(__SSE2__)
   if (streaming_) _mm_sfence();
 #endif
+}
+
+void copyRows(const DeviceImage& target, const QRegion& parts, QPoint origin,
+              const std::function<const QRgb*(int)>& sourceRow) {
+  const PixelCopies copies(pixelCount(parts));
+  for (const QRect& part : parts)
+    for (int y = part.top(); y <= part.bottom(); ++y)
+      copies.copy(pixelRow(*target.image, y) + part.left(),
+                  sourceRow(y - origin.y()) + (part.left() - origin.x()), part.width());
+  copies.finish();
 }
 
 std::int64_t pixelCount(const QRegion& region) {
@@ -303,44 +312,33 @@ void ChartPainter::repeatRow(QPainter& painter, double top, double bottom, doubl
   const auto whole = [](double v) { return v == std::round(v); };
   if (onDeviceGrid(painter, dpr_) && whole(top * dpr_) && whole(bottom * dpr_) &&
       whole(width * dpr_)) {
-    // In the target's own format, so that the copy is a plain one: the
-    // row is opaque, which both formats hold alike.
-    const QPaintDevice* target = painter.device();
-    const QImage::Format format =
-        target && target->devType() == QInternal::Image &&
-                static_cast<const QImage*>(target)->format() == QImage::Format_ARGB32_Premultiplied
-            ? QImage::Format_ARGB32_Premultiplied
-            : QImage::Format_RGB32;
     const int first = static_cast<int>(top * dpr_);
     const int last = static_cast<int>(bottom * dpr_);
+    // The row opaque, as both pixel formats hold it alike.
+    rowPixels_.resize(static_cast<std::size_t>(rowImage_.width()));
+    const QRgb* row = reinterpret_cast<const QRgb*>(rowImage_.constScanLine(0));
+    for (int x = 0; x < rowImage_.width(); ++x) rowPixels_[static_cast<std::size_t>(x)] = row[x] | 0xFF000000u;
     // Straight into the window's pixels where the painter draws one to one
     // with nothing but its system clip.
-    if (std::optional<DeviceImage> target = deviceImage(painter);
-        target && !painter.hasClipping() && target->device.dx() == std::round(target->device.dx()) &&
-        target->device.dy() == std::round(target->device.dy())) {
-      const QPoint offset(static_cast<int>(target->device.dx()), static_cast<int>(target->device.dy()));
-      rowPixels_.resize(static_cast<std::size_t>(rowImage_.width()));
-      const QRgb* row = reinterpret_cast<const QRgb*>(rowImage_.constScanLine(0));
-      for (int x = 0; x < rowImage_.width(); ++x) rowPixels_[static_cast<std::size_t>(x)] = row[x] | 0xFF000000u;
-      const QRegion parts =
-          target->clip & QRect(offset.x(), offset.y() + first, rowImage_.width(), last - first);
-      const PixelCopies copies(pixelCount(parts));
-      for (const QRect& part : parts)
-        for (int y = part.top(); y <= part.bottom(); ++y)
-          copies.copy(pixelRow(*target->image, y) + part.left(),
-                      rowPixels_.data() + (part.left() - offset.x()), part.width());
-      copies.finish();
+    if (std::optional<DeviceImage> target = deviceImage(painter); target && !painter.hasClipping()) {
+      const QPoint origin = target->origin();
+      copyRows(*target, target->clip & QRect(origin.x(), origin.y() + first, rowImage_.width(), last - first),
+               origin, [&](int) { return rowPixels_.data(); });
       return;
     }
+    // In the target's own format, so that the copy is a plain one.
+    const QPaintDevice* device = painter.device();
+    const QImage::Format format =
+        device && device->devType() == QInternal::Image &&
+                static_cast<const QImage*>(device)->format() == QImage::Format_ARGB32_Premultiplied
+            ? QImage::Format_ARGB32_Premultiplied
+            : QImage::Format_RGB32;
     constexpr int kBlockRows = 32;
     if (rowBlock_.size() != QSize(rowImage_.width(), kBlockRows) || rowBlock_.format() != format)
       rowBlock_ = QImage(rowImage_.width(), kBlockRows, format);
-    QRgb* firstRow = reinterpret_cast<QRgb*>(rowBlock_.scanLine(0));
-    const QRgb* row = reinterpret_cast<const QRgb*>(rowImage_.constScanLine(0));
-    for (int x = 0; x < rowImage_.width(); ++x) firstRow[x] = row[x] | 0xFF000000u;
-    for (int y = 1; y < kBlockRows; ++y)
-      std::memcpy(rowBlock_.scanLine(y), firstRow,
-                  static_cast<std::size_t>(rowBlock_.bytesPerLine()));
+    for (int y = 0; y < kBlockRows; ++y)
+      std::memcpy(rowBlock_.scanLine(y), rowPixels_.data(),
+                  static_cast<std::size_t>(rowImage_.width()) * sizeof(QRgb));
     const DevicePixels inDevicePixels(painter, dpr_);
     for (int y = first; y < last; y += kBlockRows)
       painter.drawImage(QPoint(0, y), rowBlock_,
@@ -484,8 +482,6 @@ void ChartPainter::paintLine(QPainter& painter, const Series& series, const QRec
   strokeRuns(painter, series, plot, linePen(series));
 }
 
-// The rasteriser's work grows with the area a path covers, so a long line
-// is stroked in short pieces that share their end points.
 // A run is drawn whole, so that a line keeps its weight through every bend,
 // with no gap and no overlap, and a translucent line is as even as an opaque
 // one. A smooth run is flattened in device pixels within kFlatness of the

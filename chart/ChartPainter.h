@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,8 +57,17 @@ struct DeviceImage {
   QImage* image;
   QRegion clip;
   QTransform device;
+  // Where the painter's origin lies, on a mapping that only shifts by whole
+  // pixels.
+  QPoint origin() const { return QPoint(qRound(device.dx()), qRound(device.dy())); }
 };
 std::optional<DeviceImage> deviceImage(QPainter& painter);
+
+// Copies rows into `target`'s pixels within `parts` (device pixels): row y
+// from `sourceRow(y - origin.y())`, column x from that row's x - origin.x().
+// A copy that is a large part of a frame goes past the cache.
+void copyRows(const DeviceImage& target, const QRegion& parts, QPoint origin,
+              const std::function<const QRgb*(int)>& sourceRow);
 
 // Copies of many pixels at once, a large part of a frame: past the cache's
 // size they go without drawing the target's lines into the cache on the way

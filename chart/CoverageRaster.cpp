@@ -25,6 +25,48 @@ std::int64_t toFixed(double v) {
   return in64ths * 4;
 }
 
+// p / d rounded down, with what is left over (0 to d - 1).
+struct FloorDivision {
+  int quotient;
+  int remainder;
+};
+FloorDivision floorDivide(std::int64_t p, std::int64_t d) {
+  FloorDivision result{static_cast<int>(p / d), static_cast<int>(p % d)};
+  if (result.remainder < 0) {
+    --result.quotient;
+    result.remainder += static_cast<int>(d);
+  }
+  return result;
+}
+
+// The whole steps along a line from one cell or row boundary to the next:
+// each `step` rounded down, one more where the remainders carried from the
+// first division on add up to a whole, so that every crossing lies exactly
+// where dividing from the line's start would put it.
+class Steps {
+ public:
+  Steps(FloorDivision step, int carried, std::int64_t divisor)
+      : lift_(step.quotient),
+        remainder_(step.remainder),
+        carry_(carried - static_cast<int>(divisor)),
+        divisor_(static_cast<int>(divisor)) {}
+  int next() {
+    int step = lift_;
+    carry_ += remainder_;
+    if (carry_ >= 0) {
+      carry_ -= divisor_;
+      ++step;
+    }
+    return step;
+  }
+
+ private:
+  int lift_;
+  int remainder_;
+  int carry_;
+  int divisor_;
+};
+
 // x × a / 255 rounded, per byte, as Qt's pixel arithmetic has it.
 inline std::uint32_t byteMultiply(std::uint32_t x, std::uint32_t a) {
   std::uint32_t t = (x & 0xff00ffu) * a;
@@ -47,8 +89,6 @@ void CoverageRaster::rasterise(const QPointF* polygon, int count, const QRect& b
   touchedTop_ = bounds.height();
   touchedBottom_ = -1;
   invalid_ = true;
-  area_ = 0;
-  cover_ = 0;
 
   const std::int64_t startX = toFixed(polygon[0].x());
   const std::int64_t startY = toFixed(polygon[0].y());
@@ -63,13 +103,8 @@ void CoverageRaster::moveTo(std::int64_t x, std::int64_t y) {
   if (!invalid_) recordCell();
   area_ = 0;
   cover_ = 0;
-  ex_ = truncate(x) - bounds_.left();
-  ey_ = truncate(y) - bounds_.top();
-  // setCell's clamping, for the first cell.
-  ex_ = std::min(ex_, bounds_.width());
-  if (ex_ < 0) ex_ = -1;
-  invalid_ = static_cast<unsigned>(ey_) >= static_cast<unsigned>(bounds_.height()) ||
-             ex_ >= bounds_.width();
+  invalid_ = true;
+  setCell(truncate(x), truncate(y));
   lastEy_ = subpixels(truncate(y));
   x_ = x;
   y_ = y;
@@ -101,8 +136,7 @@ void CoverageRaster::recordCell() {
 
 void CoverageRaster::scanline(int ey, std::int64_t x1, int y1, std::int64_t x2, int y2) {
   std::int64_t dx = x2 - x1;
-  const int ex1Start = truncate(x1);
-  int ex1 = ex1Start;
+  int ex1 = truncate(x1);
   const int ex2 = truncate(x2);
   const int fx1 = static_cast<int>(x1 - subpixels(ex1));
   const int fx2 = static_cast<int>(x2 - subpixels(ex2));
@@ -129,12 +163,8 @@ void CoverageRaster::scanline(int ey, std::int64_t x1, int y1, std::int64_t x2, 
     increment = -1;
     dx = -dx;
   }
-  int delta = static_cast<int>(p / dx);
-  int mod = static_cast<int>(p % dx);
-  if (mod < 0) {
-    --delta;
-    mod += static_cast<int>(dx);
-  }
+  const FloorDivision start = floorDivide(p, dx);
+  int delta = start.quotient;
   area_ += static_cast<std::int64_t>(fx1 + first) * delta;
   cover_ += delta;
   ex1 += increment;
@@ -142,21 +172,9 @@ void CoverageRaster::scanline(int ey, std::int64_t x1, int y1, std::int64_t x2, 
   y1 += delta;
 
   if (ex1 != ex2) {
-    p = kOnePixel * (y2 - y1 + delta);
-    int lift = static_cast<int>(p / dx);
-    int rem = static_cast<int>(p % dx);
-    if (rem < 0) {
-      --lift;
-      rem += static_cast<int>(dx);
-    }
-    mod -= static_cast<int>(dx);
+    Steps steps(floorDivide(kOnePixel * (y2 - y1 + delta), dx), start.remainder, dx);
     while (ex1 != ex2) {
-      delta = lift;
-      mod += rem;
-      if (mod >= 0) {
-        mod -= static_cast<int>(dx);
-        ++delta;
-      }
+      delta = steps.next();
       area_ += kOnePixel * delta;
       cover_ += delta;
       y1 += delta;
@@ -220,33 +238,15 @@ void CoverageRaster::lineTo(std::int64_t toX, std::int64_t toY) {
       increment = -1;
       dy = -dy;
     }
-    int delta = static_cast<int>(p / dy);
-    int mod = static_cast<int>(p % dy);
-    if (mod < 0) {
-      --delta;
-      mod += static_cast<int>(dy);
-    }
-    std::int64_t x = x_ + delta;
+    const FloorDivision start = floorDivide(p, dy);
+    std::int64_t x = x_ + start.quotient;
     scanline(ey1, x_, fy1, x, first);
     ey1 += increment;
     setCell(truncate(x), ey1);
     if (ey1 != ey2) {
-      p = kOnePixel * dx;
-      int lift = static_cast<int>(p / dy);
-      int rem = static_cast<int>(p % dy);
-      if (rem < 0) {
-        --lift;
-        rem += static_cast<int>(dy);
-      }
-      mod -= static_cast<int>(dy);
+      Steps steps(floorDivide(kOnePixel * dx, dy), start.remainder, dy);
       while (ey1 != ey2) {
-        delta = lift;
-        mod += rem;
-        if (mod >= 0) {
-          mod -= static_cast<int>(dy);
-          ++delta;
-        }
-        const std::int64_t x2 = x + delta;
+        const std::int64_t x2 = x + steps.next();
         scanline(ey1, x, static_cast<int>(kOnePixel) - first, x2, first);
         x = x2;
         ey1 += increment;

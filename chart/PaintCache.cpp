@@ -67,19 +67,13 @@ void PaintCache::drawLayer(QPainter& painter, const QRegion& region) const {
   // with nothing but its system clip: the kept picture is in their format.
   if (std::optional<DeviceImage> target = deviceImage(painter);
       target && !painter.hasClipping() && target->image->format() == layer_.image.format()) {
-    const QPoint offset(static_cast<int>(target->device.dx()), static_cast<int>(target->device.dy()));
+    const QPoint origin = target->origin();
     QRegion parts;
     for (const QRect& rect : region)
       parts += QRect(rect.topLeft() * ratio, rect.size() * ratio).intersected(layer_.image.rect());
-    parts = target->clip & parts.translated(offset);
-    const PixelCopies copies(pixelCount(parts));
-    for (const QRect& part : parts)
-      for (int y = part.top(); y <= part.bottom(); ++y)
-        copies.copy(pixelRow(*target->image, y) + part.left(),
-                    reinterpret_cast<const QRgb*>(layer_.image.constScanLine(y - offset.y())) +
-                        (part.left() - offset.x()),
-                    part.width());
-    copies.finish();
+    copyRows(*target, target->clip & parts.translated(origin), origin, [&](int y) {
+      return reinterpret_cast<const QRgb*>(layer_.image.constScanLine(y));
+    });
     return;
   }
   const QImage view(layer_.image.constBits(), layer_.image.width(), layer_.image.height(),
