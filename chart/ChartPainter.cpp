@@ -5,10 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
@@ -108,41 +104,13 @@ std::optional<DeviceImage> deviceImage(QPainter& painter) {
                      device};
 }
 
-void PixelCopies::copy(QRgb* to, const QRgb* from, int count) const {
-#if defined(__SSE2__)
-  if (streaming_) {
-    int i = 0;
-    for (; i < count && (reinterpret_cast<std::uintptr_t>(to + i) & 15) != 0; ++i) to[i] = from[i];
-    for (; i + 4 <= count; i += 4)
-      _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-    for (; i < count; ++i) to[i] = from[i];
-    return;
-  }
-#endif
-  std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(QRgb));
-}
-
-void PixelCopies::finish() const {
-#if defined(__SSE2__)
-  if (streaming_) _mm_sfence();
-#endif
-}
-
 void copyRows(const DeviceImage& target, const QRegion& parts, QPoint origin,
               const std::function<const QRgb*(int)>& sourceRow) {
-  const PixelCopies copies(pixelCount(parts));
   for (const QRect& part : parts)
     for (int y = part.top(); y <= part.bottom(); ++y)
-      copies.copy(pixelRow(*target.image, y) + part.left(),
-                  sourceRow(y - origin.y()) + (part.left() - origin.x()), part.width());
-  copies.finish();
-}
-
-std::int64_t pixelCount(const QRegion& region) {
-  std::int64_t count = 0;
-  for (const QRect& rect : region) count += static_cast<std::int64_t>(rect.width()) * rect.height();
-  return count;
+      std::memcpy(pixelRow(*target.image, y) + part.left(),
+                  sourceRow(y - origin.y()) + (part.left() - origin.x()),
+                  static_cast<std::size_t>(part.width()) * sizeof(QRgb));
 }
 
 bool onDeviceGrid(const QPainter& painter, double dpr) {

@@ -65,28 +65,8 @@ std::optional<DeviceImage> deviceImage(QPainter& painter);
 
 // Copies rows into `target`'s pixels within `parts` (device pixels): row y
 // from `sourceRow(y - origin.y())`, column x from that row's x - origin.x().
-// A copy that is a large part of a frame goes past the cache.
 void copyRows(const DeviceImage& target, const QRegion& parts, QPoint origin,
               const std::function<const QRgb*(int)>& sourceRow);
-
-// Copies of many pixels at once, a large part of a frame: past the cache's
-// size they go without drawing the target's lines into the cache on the way
-// (they would only push out what is drawn next), and finish() must come
-// before the pixels are read again by anyone else.
-class PixelCopies {
- public:
-  explicit PixelCopies(std::int64_t pixels) : streaming_(pixels >= kStreamingPixels) {}
-  void copy(QRgb* to, const QRgb* from, int count) const;
-  void finish() const;
-
- private:
-  // About twice the cache a core has to itself.
-  static constexpr std::int64_t kStreamingPixels = 1 << 21;
-  bool streaming_;
-};
-
-// The number of pixels in `region`.
-std::int64_t pixelCount(const QRegion& region);
 
 // While it lives, `painter` draws in the device pixels of a device at ratio
 // `dpr`: its world transform undoes the ratio.

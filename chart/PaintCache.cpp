@@ -71,9 +71,7 @@ void PaintCache::drawLayer(QPainter& painter, const QRegion& region) const {
     QRegion parts;
     for (const QRect& rect : region)
       parts += QRect(rect.topLeft() * ratio, rect.size() * ratio).intersected(layer_.image.rect());
-    copyRows(*target, target->clip & parts.translated(origin), origin, [&](int y) {
-      return reinterpret_cast<const QRgb*>(layer_.image.constScanLine(y));
-    });
+    layer_.alike.copy(*target->image, target->clip & parts.translated(origin), origin, layer_.image);
     return;
   }
   const QImage view(layer_.image.constBits(), layer_.image.width(), layer_.image.height(),
@@ -119,9 +117,11 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
         QPainter layerPainter(&layer_.image);
         painter_.paintFrame(layerPainter, model, layout);
         painter_.paintSeriesRange(layerPainter, model, layout, 0, firstChanged);
+        layerPainter.end();
         layer_.valid = true;
         layer_.key = key;
         layer_.seriesCount = firstChanged;
+        layer_.alike.find(layer_.image);
       }
     }
     // Series that stayed as they were join the kept picture, in their turn.
@@ -129,7 +129,9 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
       QPainter layerPainter(&layer_.image);
       painter_.prepare(layerPainter);
       painter_.paintSeriesRange(layerPainter, model, layout, layer_.seriesCount, firstChanged);
+      layerPainter.end();
       layer_.seriesCount = firstChanged;
+      layer_.alike.find(layer_.image);
     }
     lastKey_ = key;
   } else {

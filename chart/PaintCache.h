@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <QSizeF>
 
+#include "chart/AlikeRows.h"
 #include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
 #include "chart/ChartPainter.h"
@@ -48,6 +49,7 @@ class PaintCache {
     Key key;
     int seriesCount = 0;
     QImage image;
+    AlikeRows alike;  // of `image`, as it is now
   };
 
   // The first series that changed since the last paint (the series count

@@ -178,39 +178,3 @@ TEST(PaintCache, KeepsOnlyTheSeriesBeforeTheFirstThatChanged) {
 
 }  // namespace
 }  // namespace velmora::chart::testing
-
-namespace velmora::chart::testing {
-namespace {
-
-// The copies that fill a large part of a frame go past the cache; both
-// kinds copy every pixel, whatever the row's alignment and length.
-TEST(PixelCopies, CopyEveryPixelWhateverTheAlignmentAndLength) {
-  std::vector<QRgb> source(1100);
-  for (std::size_t i = 0; i < source.size(); ++i) source[i] = 0xFF000000u | static_cast<QRgb>(i * 2654435761u);
-  for (const std::int64_t frame : {std::int64_t{100}, std::int64_t{1} << 24}) {
-    const PixelCopies copies(frame);
-    for (int shift : {0, 1, 2, 3})
-      for (int count : {0, 1, 3, 4, 5, 17, 1000}) {
-        SCOPED_TRACE(::testing::Message() << frame << " pixels, shifted " << shift << ", " << count);
-        std::vector<QRgb> target(1100, 0x12345678u);
-        copies.copy(target.data() + shift, source.data() + 7, count);
-        copies.finish();
-        for (int i = 0; i < 1100; ++i) {
-          const QRgb expected = i >= shift && i < shift + count ? source[static_cast<std::size_t>(i - shift + 7)]
-                                                                : 0x12345678u;
-          ASSERT_EQ(target[static_cast<std::size_t>(i)], expected) << i;
-        }
-      }
-  }
-}
-
-TEST(PixelCopies, PixelCountAddsUpARegion) {
-  QRegion region(0, 0, 10, 10);
-  region += QRect(20, 5, 3, 4);
-  region += QRect(5, 5, 10, 10);  // overlaps the first
-  EXPECT_EQ(pixelCount(region), 100 + 12 + 100 - 25);
-  EXPECT_EQ(pixelCount(QRegion()), 0);
-}
-
-}  // namespace
-}  // namespace velmora::chart::testing
