@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "widgets/Look.h"
+#include "widgets/RowBands.h"
 
 namespace velmora::widgets {
 namespace {
@@ -147,7 +148,11 @@ void CheckBox::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setPen(Qt::black);
   painter.setFont(font());
-  painter.drawText(captionRect(), captionFlags(), text_);
+  // Dimmed, the caption's glyphs go through Qt's spans rather than its
+  // direct copy.
+  const QRectF caption = captionRect();
+  const int flags = captionFlags();
+  paintInRowBands(painter, rect(), [&] { painter.drawText(caption, flags, text_); });
 
   // Besides the hover glyph, focus the keyboard brought draws a frame round
   // the caption, so it cannot be taken for the pointer resting on the box.

@@ -11,6 +11,7 @@
 
 #include "guard/EventGuard.h"
 #include "widgets/Look.h"
+#include "widgets/RowBands.h"
 
 namespace velmora::widgets {
 namespace {
@@ -147,7 +148,10 @@ void FloatSlider::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   if (!isEnabled()) painter.setOpacity(look::kDisabledOpacity);
+  paintInRowBands(painter, rect(), [&] { paintParts(painter); });
+}
 
+void FloatSlider::paintParts(QPainter& painter) const {
   const double diameter = thumbDiameter();
   const double cross = crossExtent();
   // An odd thickness in an odd height (and even in even) keeps the groove's

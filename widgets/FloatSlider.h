@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 namespace velmora::widgets {
 
 class FloatSlider : public QWidget {
@@ -61,6 +63,8 @@ class FloatSlider : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // The groove, its filled part, the thumb and its focus ring.
+  void paintParts(QPainter& painter) const;
   // Positions along the slider run from the minimum end (left, or bottom
   // when vertical) towards the maximum end.
   double length() const;

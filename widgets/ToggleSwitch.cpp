@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "widgets/Look.h"
+#include "widgets/RowBands.h"
 
 namespace velmora::widgets {
 namespace {
@@ -38,6 +39,10 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   if (!isEnabled()) painter.setOpacity(look::kDisabledOpacity);
 
+  paintInRowBands(painter, rect(), [&] { paintParts(painter); });
+}
+
+void ToggleSwitch::paintParts(QPainter& painter) const {
   const QRectF track =
       QRectF(rect()).adjusted(kTrackMargin, kTrackMargin, -kTrackMargin, -kTrackMargin);
   if (track.width() <= 0.0 || track.height() <= 0.0) return;

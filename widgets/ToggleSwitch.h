@@ -5,6 +5,8 @@
 
 #include "widgets/TwoStateControl.h"
 
+class QPainter;
+
 namespace velmora::widgets {
 
 class ToggleSwitch : public TwoStateControl {
@@ -29,6 +31,9 @@ class ToggleSwitch : public TwoStateControl {
   void flipByUser() override;
 
  private:
+  // The track, the knob and the focus ring.
+  void paintParts(QPainter& painter) const;
+
   bool on_ = false;
 };
 
