@@ -50,16 +50,14 @@ bool PaintRecord::sameFrame(const ChartLayout& a, const ChartLayout& b) {
   for (AxisId id : kAxes) {
     const AxisLayout& x = a.axis(id);
     const AxisLayout& y = b.axis(id);
-    if (x.visible != y.visible || x.titleRect != y.titleRect || x.titleText != y.titleText)
-      return false;
+    if (x.visible != y.visible || x.titleRect != y.titleRect) return false;
   }
   return true;
 }
 
-QRectF PaintRecord::axisBand(const ChartModel& model, const ChartLayout& layout, AxisId id) {
+QRectF PaintRecord::axisBand(const AxisStyle& style, const ChartLayout& layout, AxisId id) {
   const AxisLayout& axis = layout.axis(id);
   if (!axis.visible) return {};
-  const AxisStyle& style = model.axis(id).style();
   // Ticks stand out of the frame by their length, past the frame's own pixel.
   const double reach = std::max({0, style.tickLength, style.minorTickLength}) + 2.0;
   const QRectF& plot = layout.plot;
@@ -81,6 +79,16 @@ QRectF PaintRecord::axisBand(const ChartModel& model, const ChartLayout& layout,
   // A glyph may stand a little past the box its font gives the text.
   for (const AxisLabel& label : axis.labels) band |= label.rect.adjusted(-2.0, -2.0, 2.0, 2.0);
   return band;
+}
+
+QRectF PaintRecord::titleStrip(const ChartLayout& layout, AxisId id) {
+  const AxisLayout& axis = layout.axis(id);
+  if (!axis.visible || axis.titleRect.isEmpty()) return {};
+  const QRectF& r = axis.titleRect;
+  // A glyph may stand a little past the box its font gives the text.
+  if (id == AxisId::Bottom || id == AxisId::Top)
+    return QRectF(0.0, r.top() - 2.0, layout.size.width(), r.height() + 4.0);
+  return QRectF(r.left() - 2.0, 0.0, r.width() + 4.0, layout.size.height());
 }
 
 QRectF PaintRecord::hoverBounds(const ChartModel& model, const ChartLayout& layout,
@@ -131,19 +139,28 @@ QRegion PaintRecord::changes(const ChartModel& model, const ChartLayout& layout,
       series_.size() != static_cast<std::size_t>(model.seriesCount()) ||
       !sameFrame(layout_, layout))
     return whole;
-  for (AxisId id : kAxes)
-    if (axisStyles_[index(id)] != model.axis(id).style()) return whole;
-
   QRegion region;
   const QRegion plot = pixelsRound(layout.plotArea());
+  // A new look of an axis redraws its grid lines, ticks, labels and title;
+  // a new title only the title.
+  for (AxisId id : kAxes) {
+    const bool restyled = axisStyles_[index(id)] != model.axis(id).style();
+    if (restyled) {
+      region |= plot;
+      region |= pixelsRound(axisBand(axisStyles_[index(id)], layout_, id));
+      region |= pixelsRound(axisBand(model.axis(id).style(), layout, id));
+    }
+    if (restyled || layout_.axis(id).titleText != layout.axis(id).titleText)
+      region |= pixelsRound(titleStrip(layout, id));
+  }
   std::array<bool, kAxisCount> moved{};
   for (AxisId id : kAxes) {
     moved[index(id)] = !(bounds_[index(id)] == model.axis(id).bounds());
     if (!moved[index(id)]) continue;
     // Every series and grid line on it moves, and its labels change.
     region |= plot;
-    region |= pixelsRound(axisBand(model, layout_, id));
-    region |= pixelsRound(axisBand(model, layout, id));
+    region |= pixelsRound(axisBand(axisStyles_[index(id)], layout_, id));
+    region |= pixelsRound(axisBand(model.axis(id).style(), layout, id));
   }
 
   const AxisMap& yMap = layout.map(AxisId::Left);

@@ -65,10 +65,14 @@ class PaintRecord {
   };
 
   static RowLook rowLook(const ChartModel& model, int series);
-  // Whether the frame (everything but the axes' ranges) is laid out alike.
+  // Whether the frame (everything but the axes' ranges, titles and looks)
+  // is laid out alike.
   static bool sameFrame(const ChartLayout& a, const ChartLayout& b);
   // An axis' ticks and labels: what a new range of it redraws outside the plot.
-  static QRectF axisBand(const ChartModel& model, const ChartLayout& layout, AxisId id);
+  static QRectF axisBand(const AxisStyle& style, const ChartLayout& layout, AxisId id);
+  // The strip an axis' title is drawn in, across the whole chart: a title
+  // may be wider than the plot.
+  static QRectF titleStrip(const ChartLayout& layout, AxisId id);
   QRectF hoverBounds(const ChartModel& model, const ChartLayout& layout,
                      const std::optional<SeriesHit>& hover, double dpr);
 

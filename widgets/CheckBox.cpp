@@ -152,7 +152,7 @@ void CheckBox::paintEvent(QPaintEvent*) {
   // direct copy.
   const QRectF caption = captionRect();
   const int flags = captionFlags();
-  paintInRowBands(painter, rect(), [&] { painter.drawText(caption, flags, text_); });
+  paintInRowBands(painter, rect(), false, [&] { painter.drawText(caption, flags, text_); });
 
   // Besides the hover glyph, focus the keyboard brought draws a frame round
   // the caption, so it cannot be taken for the pointer resting on the box.

@@ -148,7 +148,8 @@ void FloatSlider::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   if (!isEnabled()) painter.setOpacity(look::kDisabledOpacity);
-  paintInRowBands(painter, rect(), [&] { paintParts(painter); });
+  // The focus ring is translucent.
+  paintInRowBands(painter, rect(), hasFocus(), [&] { paintParts(painter); });
 }
 
 void FloatSlider::paintParts(QPainter& painter) const {

@@ -1,5 +1,6 @@
 #include "widgets/RowBands.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QPainter>
@@ -16,12 +17,14 @@ bool whole(double v) { return v == std::round(v); }
 
 }  // namespace
 
-void paintInRowBands(QPainter& painter, const QRect& area, const std::function<void()>& draw) {
+void paintInRowBands(QPainter& painter, const QRect& area, bool translucent,
+                     const std::function<void()>& draw) {
   const QTransform device = painter.deviceTransform();
   const double ratio = device.m11();
-  if (painter.opacity() == 1.0 || !painter.worldTransform().isIdentity() || device.type() > QTransform::TxScale ||
-      device.m22() != ratio || !(ratio >= 1.0) || !whole(ratio) || !whole(device.dx()) ||
-      !whole(device.dy()) || area.isEmpty()) {
+  const bool drawnAtOnce = !translucent && painter.opacity() == 1.0;
+  if (drawnAtOnce || !painter.worldTransform().isIdentity() ||
+      device.type() > QTransform::TxScale || device.m22() != ratio || !(ratio >= 1.0) ||
+      !whole(ratio) || !whole(device.dx()) || !whole(device.dy()) || area.isEmpty()) {
     draw();
     return;
   }
@@ -31,8 +34,8 @@ void paintInRowBands(QPainter& painter, const QRect& area, const std::function<v
   for (int top = rows.top(); top <= rows.bottom(); top += kBandRows) {
     painter.save();
     painter.setWorldTransform(QTransform::fromScale(1.0 / scale, 1.0 / scale));
-    painter.setClipRect(QRect(rows.left(), top, rows.width(), std::min(kBandRows, rows.bottom() + 1 - top)),
-                        Qt::IntersectClip);
+    const int height = std::min(kBandRows, rows.bottom() + 1 - top);
+    painter.setClipRect(QRect(rows.left(), top, rows.width(), height), Qt::IntersectClip);
     painter.setWorldTransform(QTransform());
     draw();
     painter.restore();

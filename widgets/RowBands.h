@@ -18,12 +18,14 @@ namespace velmora::widgets {
 
 // Runs `draw`, which paints within `area` (logical pixels, the painter's
 // own), once for each band of a few device rows across `area`, clipped to
-// it, while the painter draws translucent. At full opacity, or where the
-// painter's pixels do not lie on a whole-number grid (a fractional display
-// scale, a world transform), `draw` runs once, unclipped. Fills, outlines
-// and text come out the same through the bands; a straight line drawn with
-// a wide pen does not (the painter cuts the line itself at the clip), so
-// `draw` draws none.
-void paintInRowBands(QPainter& painter, const QRect& area, const std::function<void()>& draw);
+// it, while the painter draws translucent (its opacity, or `translucent`:
+// `draw` fills with a translucent colour). Otherwise, or where the painter's
+// pixels do not lie on a whole-number grid (a fractional display scale, a
+// world transform), `draw` runs once, unclipped. Fills, outlines and text
+// come out the same through the bands; a straight line drawn with a wide
+// pen does not (the painter cuts the line itself at the clip), so `draw`
+// draws none.
+void paintInRowBands(QPainter& painter, const QRect& area, bool translucent,
+                     const std::function<void()>& draw);
 
 }  // namespace velmora::widgets

@@ -39,7 +39,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   if (!isEnabled()) painter.setOpacity(look::kDisabledOpacity);
 
-  paintInRowBands(painter, rect(), [&] { paintParts(painter); });
+  // The knob's rim is translucent.
+  paintInRowBands(painter, rect(), true, [&] { paintParts(painter); });
 }
 
 void ToggleSwitch::paintParts(QPainter& painter) const {

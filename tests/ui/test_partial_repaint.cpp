@@ -202,4 +202,25 @@ TEST_F(PartialRepaintTest, ALegendToggleRepaintsItsRowAndThePlot) {
   EXPECT_EQ(checkBox.paints, 0);
 }
 
+TEST_F(PartialRepaintTest, CycleModeLeavesTheTitleAndTheLogoAlone) {
+  if (!repaintsInPart()) GTEST_SKIP() << "the chart is repainted whole at this ratio";
+  run("set TrackBar2 20");
+  velmora::script::ScriptDriver::settle();
+  const auto& before = *form().Chart1->lastLayout();
+  // The top axis' labels reach to within a pixel or two of the title.
+  const QRect title = before.titleRect.toAlignedRect().adjusted(2, 2, -2, -2);
+  const QRect otherRow = before.legendRows.at(0).row.toAlignedRect().adjusted(2, 2, -2, -2);
+  PaintWatch chart(form().Chart1);
+  PaintWatch logo(form().Image1);
+  // The axes' look and the bottom title change, every curve with them, and
+  // the panel's controls dim.
+  run("set CheckBox1 1");
+  velmora::script::ScriptDriver::settle();
+  EXPECT_TRUE(chart.painted.intersects(plot()));
+  EXPECT_FALSE(chart.painted.intersects(title));
+  EXPECT_FALSE(chart.painted.intersects(otherRow));
+  EXPECT_EQ(logo.paints, 0);
+  EXPECT_EQ(difference(shown(), whole()), "");
+}
+
 }  // namespace

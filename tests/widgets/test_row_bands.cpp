@@ -44,7 +44,7 @@ QImage paintAt(double dpr, double opacity, QPoint offset, bool inBands) {
   painter.translate(offset);
   painter.setOpacity(opacity);
   if (inBands)
-    paintInRowBands(painter, QRect(0, 0, 120, 42), [&] { drawParts(painter); });
+    paintInRowBands(painter, QRect(0, 0, 120, 42), true, [&] { drawParts(painter); });
   else
     drawParts(painter);
   return image;
@@ -57,8 +57,9 @@ TEST(RowBands, LeaveThePixelsOfOnePaint) {
     QPoint offset;
   };
   const Case cases[] = {
-      {2.0, 0.6, {0, 0}}, {2.0, 0.6, {3, 5}}, {3.0, 0.6, {1, 2}}, {1.0, 0.6, {2, 1}},
-      {2.0, 1.0, {0, 0}}, {1.5, 0.6, {1, 1}},  // drawn at once
+      {2.0, 0.6, {0, 0}}, {2.0, 0.6, {3, 5}}, {3.0, 0.6, {1, 2}},
+      {1.0, 0.6, {2, 1}}, {2.0, 1.0, {0, 0}},
+      {1.5, 0.6, {1, 1}},  // drawn at once: not on a whole grid
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "ratio " << c.dpr << ", opacity " << c.opacity << ", at "
