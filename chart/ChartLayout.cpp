@@ -2,10 +2,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QFontMetricsF>
+#include <QHash>
 
 namespace velmora::chart {
+
+double textAdvance(const QFont& font, const QString& text) {
+  // A few fonts (title, legend, labels, marks), each with the texts it has
+  // shown; a cache that grows past its bounds starts again.
+  struct Advances {
+    QFont font;
+    QHash<QString, double> byText;
+  };
+  constexpr std::size_t kFonts = 8;
+  constexpr qsizetype kTexts = 4096;
+  thread_local std::vector<Advances> cache;
+  auto it = std::find_if(cache.begin(), cache.end(),
+                         [&](const Advances& a) { return a.font == font; });
+  if (it == cache.end()) {
+    if (cache.size() >= kFonts) cache.clear();
+    cache.push_back(Advances{font, {}});
+    it = cache.end() - 1;
+  }
+  if (const auto found = it->byText.constFind(text); found != it->byText.constEnd())
+    return *found;
+  if (it->byText.size() >= kTexts) it->byText.clear();
+  const double advance = QFontMetricsF(font).horizontalAdvance(text);
+  it->byText.insert(text, advance);
+  return advance;
+}
 
 namespace {
 
@@ -92,7 +119,7 @@ QRectF takeTitle(const ChartModel& model, ChartLayout& layout, QRectF area) {
   layout.titleRect = QRectF(area.left() + std::min(kTitleMargin, area.width() / 2.0),
                             area.top() + kTitleMargin, width, height);
   // Centred by the advance of the whole text, trailing blanks included.
-  const double advance = fm.horizontalAdvance(layout.titleText);
+  const double advance = textAdvance(layout.titleFont, layout.titleText);
   layout.titleBaseline =
       QPointF(layout.titleRect.center().x() - advance / 2.0, layout.titleRect.top() + fm.ascent());
   const double top = std::min(area.bottom(), layout.titleRect.bottom() + kTitleGap);
@@ -114,7 +141,7 @@ QRectF takeLegend(const ChartModel& model, ChartLayout& layout, QRectF area) {
   for (int i = 0; i < model.seriesCount(); ++i) {
     if (!model.series(i).showInLegend()) continue;
     listed.push_back(i);
-    textWidth = std::max(textWidth, fm.horizontalAdvance(toQString(model.series(i).title())));
+    textWidth = std::max(textWidth, textAdvance(layout.legendFont, toQString(model.series(i).title())));
   }
   const QRectF noLegend(area.left(), area.top(), nonNegative(area.width() - kRightMargin),
                         area.height());
@@ -168,7 +195,7 @@ double titleRoom(const Axis& axis, const QFont& font) {
 
 // The widest text among the labels the bounds could show, for an axis whose
 // label room is "as the labels need".
-double widestLabel(const Axis& axis, const QFontMetricsF& fm) {
+double widestLabel(const Axis& axis, const QFont& font) {
   Multiples m = multiplesWithin(axis.Minimum(), axis.Maximum(), axis.style().increment);
   if (m.count <= 0.0) return 0.0;
   double step = axis.style().increment;
@@ -178,7 +205,7 @@ double widestLabel(const Axis& axis, const QFontMetricsF& fm) {
   }
   double widest = 0.0;
   for (double k = 0.0; k < m.count; k += 1.0)
-    widest = std::max(widest, fm.horizontalAdvance(formatAxisValue((m.first + k) * step, step)));
+    widest = std::max(widest, textAdvance(font, formatAxisValue((m.first + k) * step, step)));
   return std::ceil(widest);
 }
 
@@ -191,7 +218,7 @@ SideRoom axesRoom(const ChartModel& model, const ChartLayout& layout) {
   const auto visible = [&](AxisId id) { return layout.axes[index(id)].visible; };
   const auto labelRoomVertical = [&](const Axis& axis) {
     if (axis.style().labelsSize > 0) return static_cast<double>(axis.style().labelsSize);
-    return widestLabel(axis, QFontMetricsF(layout.axes[index(axis.id())].labelFont));
+    return widestLabel(axis, layout.axes[index(axis.id())].labelFont);
   };
   const auto labelRoomHorizontal = [&](const Axis& axis) {
     if (axis.style().labelsSize > 0) return static_cast<double>(axis.style().labelsSize);
@@ -246,7 +273,7 @@ void placeLabels(const Axis& axis, AxisLayout& out, const QRectF& plot) {
     AxisLabel label;
     label.value = value;
     label.text = formatAxisValue(value, step);
-    const double width = fm.horizontalAdvance(label.text);
+    const double width = textAdvance(out.labelFont, label.text);
     const double pixel = out.map.toPixel(value);
     switch (axis.id()) {
       case AxisId::Bottom:
@@ -341,14 +368,14 @@ void placeAxisTitle(const Axis& axis, AxisLayout& out, const QRectF& plot) {
     }
     case AxisId::Left: {
       const double labels = axis.style().labelsSize > 0 ? axis.style().labelsSize
-                                                : widestLabel(axis, QFontMetricsF(out.labelFont));
+                                                : widestLabel(axis, out.labelFont);
       out.titleRect = QRectF(plot.left() - tick - kLabelGap - labels - room, plot.top(), room,
                              plot.height());
       break;
     }
     case AxisId::Right: {
       const double labels = axis.style().labelsSize > 0 ? axis.style().labelsSize
-                                                : widestLabel(axis, QFontMetricsF(out.labelFont));
+                                                : widestLabel(axis, out.labelFont);
       out.titleRect = QRectF(plot.right() + tick + kLabelGap + labels, plot.top(), room, plot.height());
       break;
     }
@@ -361,7 +388,7 @@ void placeAxisTitle(const Axis& axis, AxisLayout& out, const QRectF& plot) {
 void clearTitleOfLabels(const Axis& axis, AxisLayout& out) {
   if (axis.id() != AxisId::Left || out.titleRect.isEmpty() || !axis.style().titleRotated) return;
   const QFontMetricsF fm(out.titleFont);
-  const double textLength = fm.horizontalAdvance(out.titleText);
+  const double textLength = textAdvance(out.titleFont, out.titleText);
   const double textThickness = fm.height();
   const QRectF& room = out.titleRect;
   // The text's own box, centred in the title's room.

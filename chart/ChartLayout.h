@@ -18,6 +18,11 @@
 
 namespace velmora::chart {
 
+// The advance of `text` in `font`, as QFontMetricsF gives it, remembered: a
+// layout measures the same labels at every frame, and shaping them again
+// costs more than the rest of the layout.
+double textAdvance(const QFont& font, const QString& text);
+
 struct LegendRow {
   int seriesIndex = -1;  // index into the model's series
   QRectF row;            // the whole row: check box, symbol and title

@@ -684,9 +684,9 @@ struct MarkPlace {
   QRectF box;
 };
 
-MarkPlace markPlace(QPointF p, double textAdvance, const QFontMetricsF& fm, const MarksStyle& marks,
+MarkPlace markPlace(QPointF p, double advance, const QFontMetricsF& fm, const MarksStyle& marks,
                     const Crisp& crisp) {
-  const double width = std::ceil(textAdvance) + 6.0;
+  const double width = std::ceil(advance) + 6.0;
   const double height = std::ceil(fm.height()) + 2.0;
   const double x = crisp.centre(p.x());
   const double boxBottom = std::round(p.y()) - std::max(0, marks.calloutLength);
@@ -715,7 +715,7 @@ void ChartPainter::paintMarks(QPainter& painter, const Series& series, const QRe
     const std::string& label = series.points()[i].label;
     if (label.empty()) continue;
     const QString text = QString::fromStdString(label);
-    const auto [x, box] = markPlace(p, fm.horizontalAdvance(text), fm, marks, crisp);
+    const auto [x, box] = markPlace(p, textAdvance(font, text), fm, marks, crisp);
 
     painter.setPen(crispPen(crisp, marks.callout));
     painter.drawLine(QPointF(x, p.y()), QPointF(x, box.bottom()));
@@ -734,7 +734,8 @@ QRectF ChartPainter::marksOverhang(const Series& series, const AxisMap& xMap, co
   const MarksStyle& marks = series.marks();
   if (!series.Active() || !marks.visible || series.count() == 0) return {};
   const QRectF area(plot.left(), plot.top(), plot.width() + 1.0, plot.height() + 1.0);
-  const QFontMetricsF fm(marksFont());
+  const QFont font = marksFont();
+  const QFontMetricsF fm(font);
   const Crisp crisp(dpr);
   // A box is centred on its point and stands above it: only points near
   // the plot's top or sides can put one outside. The width of a label is
@@ -752,7 +753,7 @@ QRectF ChartPainter::marksOverhang(const Series& series, const AxisMap& xMap, co
     if (!nearTop && !nearSide && text.size() <= kShortLabel) continue;
     // The frame's pen reaches a device pixel past the box.
     const QRectF box =
-        markPlace(p, fm.horizontalAdvance(text), fm, marks, crisp).box.adjusted(-1.0, -1.0, 1.0, 1.0);
+        markPlace(p, textAdvance(font, text), fm, marks, crisp).box.adjusted(-1.0, -1.0, 1.0, 1.0);
     if (!area.contains(box)) overhang |= box;
   }
   return overhang;

@@ -33,6 +33,35 @@ std::vector<std::string> texts(const AxisLayout& axis) {
   return out;
 }
 
+// Remembered advances are the font's own, whichever font asks and however
+// many texts and fonts have passed through since, and tell fonts apart.
+TEST(TextAdvance, IsWhatTheFontMeasures) {
+  ensureApplication();
+  std::vector<QFont> fonts;
+  for (int size : {9, 11, 12, 16, 20})
+    for (bool bold : {false, true}) {
+      QFont font;
+      font.setPixelSize(size);
+      font.setBold(bold);
+      fonts.push_back(font);
+    }
+  const QStringList fixed = {QStringLiteral("-15"), QStringLiteral("0.25"), QStringLiteral("Samples"),
+                             QStringLiteral("% Gait cycle"), QStringLiteral("Normalised Fast "),
+                             QString()};
+  // Twice round, more fonts than are kept and, between the rounds, more
+  // texts than one font keeps.
+  for (int round = 0; round < 2; ++round) {
+    for (const QFont& font : fonts)
+      for (const QString& text : fixed)
+        ASSERT_EQ(textAdvance(font, text), QFontMetricsF(font).horizontalAdvance(text))
+            << font.pixelSize() << (font.bold() ? " bold " : " ") << text.toStdString();
+    for (int k = 0; k < 5000; ++k) {
+      const QString text = QString::number(k * 0.5);
+      ASSERT_EQ(textAdvance(fonts[0], text), QFontMetricsF(fonts[0]).horizontalAdvance(text)) << k;
+    }
+  }
+}
+
 TEST_F(ChartLayoutTest, LegendHasOneRowPerListedSeriesInOrder) {
   const ChartLayout layout = layoutAt();
   const std::vector<std::string> titles = {"Fast gait", "Slow gait", "Normalised Fast",
