@@ -141,26 +141,20 @@ QRegion PaintRecord::changes(const ChartModel& model, const ChartLayout& layout,
     return whole;
   QRegion region;
   const QRegion plot = pixelsRound(layout.plotArea());
-  // A new look of an axis redraws its grid lines, ticks, labels and title;
-  // a new title only the title.
+  // A new range of an axis moves every series and grid line on it and
+  // changes its labels; a new look redraws its grid lines, ticks, labels and
+  // title; a new title only the title.
+  std::array<bool, kAxisCount> moved{};
   for (AxisId id : kAxes) {
+    moved[index(id)] = !(bounds_[index(id)] == model.axis(id).bounds());
     const bool restyled = axisStyles_[index(id)] != model.axis(id).style();
-    if (restyled) {
+    if (moved[index(id)] || restyled) {
       region |= plot;
       region |= pixelsRound(axisBand(axisStyles_[index(id)], layout_, id));
       region |= pixelsRound(axisBand(model.axis(id).style(), layout, id));
     }
     if (restyled || layout_.axis(id).titleText != layout.axis(id).titleText)
       region |= pixelsRound(titleStrip(layout, id));
-  }
-  std::array<bool, kAxisCount> moved{};
-  for (AxisId id : kAxes) {
-    moved[index(id)] = !(bounds_[index(id)] == model.axis(id).bounds());
-    if (!moved[index(id)]) continue;
-    // Every series and grid line on it moves, and its labels change.
-    region |= plot;
-    region |= pixelsRound(axisBand(axisStyles_[index(id)], layout_, id));
-    region |= pixelsRound(axisBand(model.axis(id).style(), layout, id));
   }
 
   const AxisMap& yMap = layout.map(AxisId::Left);
