@@ -213,9 +213,20 @@ void BM_Frame(benchmark::State& state, Frame frame, int width, int height, int r
   for (auto _ : state) {
     switch (frame) {
       case Frame::Wheel: {
-        QWheelEvent wheel(centre, chart->mapToGlobal(centre), QPoint(), QPoint(0, flip ? -120 : 120),
+        // Steps in and out do not cancel (a tenth of the span each way), so
+        // alternate steps would creep towards an ever closer view with the
+        // curves beyond the plot. Each timed step zooms in from the view
+        // as reset, which is put back untimed.
+        QWheelEvent wheel(centre, chart->mapToGlobal(centre), QPoint(), QPoint(0, 120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(chart, &wheel);
+        QCoreApplication::sendPostedEvents();
+        state.PauseTiming();
+        const int timedPaints = paints;
+        Form1->Chart1->model().UndoZoom();
+        QCoreApplication::sendPostedEvents();
+        paints = timedPaints;
+        state.ResumeTiming();
         break;
       }
       case Frame::Pan:
