@@ -34,6 +34,25 @@ double textAdvance(const QFont& font, const QString& text) {
   return advance;
 }
 
+bool exactlyEqual(const QPointF& a, const QPointF& b) { return a.x() == b.x() && a.y() == b.y(); }
+
+bool exactlyEqual(const QRectF& a, const QRectF& b) {
+  return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+}
+
+bool AxisLabel::operator==(const AxisLabel& o) const {
+  return value == o.value && text == o.text && exactlyEqual(rect, o.rect) &&
+         exactlyEqual(baseline, o.baseline);
+}
+
+bool AxisLayout::operator==(const AxisLayout& o) const {
+  return visible == o.visible && map.minimum == o.map.minimum && map.maximum == o.map.maximum &&
+         map.pixelStart == o.map.pixelStart && map.pixelEnd == o.map.pixelEnd &&
+         labels == o.labels && labelStep == o.labelStep && minorValues == o.minorValues &&
+         exactlyEqual(titleRect, o.titleRect) && titleText == o.titleText &&
+         labelFont == o.labelFont && titleFont == o.titleFont;
+}
+
 namespace {
 
 // Room and gaps, in logical pixels.

@@ -23,6 +23,10 @@ namespace velmora::chart {
 // costs more than the rest of the layout.
 double textAdvance(const QFont& font, const QString& text);
 
+// Qt's own comparisons of these allow for rounding; a picture does not.
+bool exactlyEqual(const QPointF& a, const QPointF& b);
+bool exactlyEqual(const QRectF& a, const QRectF& b);
+
 struct LegendRow {
   int seriesIndex = -1;  // index into the model's series
   QRectF row;            // the whole row: check box, symbol and title
@@ -37,6 +41,7 @@ struct AxisLabel {
   QString text;
   QRectF rect;
   QPointF baseline;  // where the text is drawn from
+  bool operator==(const AxisLabel& o) const;
 };
 
 struct AxisLayout {
@@ -49,6 +54,8 @@ struct AxisLayout {
   QString titleText;
   QFont labelFont;
   QFont titleFont;
+  // Alike to the bit, so that the same values map to the same pixels.
+  bool operator==(const AxisLayout& o) const;
 };
 
 struct ChartLayout {

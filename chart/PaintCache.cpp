@@ -9,9 +9,27 @@
 
 namespace velmora::chart {
 
+PaintCache::Key::Key(const ChartModel& model, const ChartLayout& layout, double dpr,
+                     QImage::Format format)
+    : model(&model),
+      layoutRevision(model.layoutRevision()),
+      size(layout.size),
+      dpr(dpr),
+      format(format),
+      style(model.style()),
+      plot(layout.plot),
+      axes(layout.axes) {
+  for (std::size_t i = 0; i < axisStyles.size(); ++i)
+    axisStyles[i] = model.axis(static_cast<AxisId>(i)).style();
+}
+
 bool PaintCache::Key::operator==(const Key& o) const {
-  return model == o.model && layoutRevision == o.layoutRevision && size == o.size &&
-         dpr == o.dpr && format == o.format;
+  if (model != o.model || size.width() != o.size.width() || size.height() != o.size.height() ||
+      dpr != o.dpr || format != o.format)
+    return false;
+  return layoutRevision == o.layoutRevision ||
+         (style == o.style && axisStyles == o.axisStyles && exactlyEqual(plot, o.plot) &&
+          axes == o.axes);
 }
 
 int PaintCache::firstChangedSeries(const ChartModel& model) const {
@@ -102,8 +120,8 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
   const bool wide = coversMuch(region, layout.size);
   const QImage::Format format = usableFormat(painter, deviceFormat, dpr);
   if (format != QImage::Format_Invalid) {
-    const Key key{&model, model.layoutRevision(), layout.size, dpr, format};
-    if (layer_.valid && !(layer_.key == key)) layer_.valid = false;
+    const Key key(model, layout, dpr, format);
+    if (layer_.valid && !(*layer_.key == key)) layer_.valid = false;
     if (!layer_.valid && wide && lastKey_ && *lastKey_ == key) {
       const QSize deviceSize(static_cast<int>(std::ceil(layout.size.width() * dpr)),
                              static_cast<int>(std::ceil(layout.size.height() * dpr)));

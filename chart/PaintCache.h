@@ -4,6 +4,7 @@
 // refills only the later series then draws just those over a copy of it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -35,18 +36,26 @@ class PaintCache {
   int keptSeriesCount() const { return layer_.valid ? layer_.seriesCount : 0; }
 
  private:
-  // What the kept frame is drawn from, besides the series.
+  // What the kept frame is drawn from, besides the series. A new layout
+  // revision that lays out and styles the frame alike keeps it: showing or
+  // hiding a series lays the chart out anew, and mostly moves nothing.
   struct Key {
     const ChartModel* model = nullptr;
     std::uint64_t layoutRevision = 0;
     QSizeF size;
     double dpr = 0.0;
     QImage::Format format = QImage::Format_Invalid;
+    ChartStyle style;
+    std::array<AxisStyle, kAxisCount> axisStyles;
+    QRectF plot;
+    std::array<AxisLayout, kAxisCount> axes;
+
+    Key(const ChartModel& model, const ChartLayout& layout, double dpr, QImage::Format format);
     bool operator==(const Key& o) const;
   };
   struct Layer {
     bool valid = false;
-    Key key;
+    std::optional<Key> key;
     int seriesCount = 0;
     QImage image;
     AlikeRows alike;  // of `image`, as it is now

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -174,6 +175,48 @@ TEST(PaintCache, KeepsOnlyTheSeriesBeforeTheFirstThatChanged) {
   painter.setOpacity(0.5);
   cache.paint(painter, model, computeLayout(model, QSizeF(1000, 600)), {}, image.format());
   EXPECT_EQ(cache.keptSeriesCount(), 0);
+}
+
+// Showing or hiding a series lays the chart out anew; where the frame comes
+// out the same, the kept picture of it stays.
+TEST(PaintCache, KeepsTheFrameWhileItIsLaidOutAndStyledAlike) {
+  ensureApplication();
+  ChartModel model;
+  setUpChart(model);
+  fill(model);
+  PaintCache cache;
+  QImage image = blankImage(QSize(1000, 600), 1.0);
+  const auto paint = [&] {
+    QPainter painter(&image);
+    cache.paint(painter, model, computeLayout(model, QSizeF(1000, 600)), {}, image.format());
+  };
+  paint();
+  paint();
+  ASSERT_EQ(cache.keptSeriesCount(), model.seriesCount());
+
+  model.series(kNormFast).setActive(false);
+  paint();
+  EXPECT_EQ(cache.keptSeriesCount(), kNormFast) << "the frame and the series before stay";
+  EXPECT_EQ(image, freshPaint(model, QSize(1000, 600), 1.0));
+  model.series(kNormFast).setActive(true);
+  paint();
+  EXPECT_EQ(cache.keptSeriesCount(), kNormFast);
+  EXPECT_EQ(image, freshPaint(model, QSize(1000, 600), 1.0));
+
+  // A new look of an axis or a new range is another frame.
+  const std::pair<const char*, std::function<void()>> others[] = {
+      {"label colour", [&] { model.TopAxis().setLabelColour(0xFFF0F0F0); }},
+      {"range", [&] { model.BottomAxis().SetMaximum(52.0); }},
+  };
+  for (const auto& [what, change] : others) {
+    paint();
+    paint();
+    ASSERT_EQ(cache.keptSeriesCount(), model.seriesCount()) << what;
+    change();
+    paint();
+    EXPECT_EQ(cache.keptSeriesCount(), 0) << what;
+    EXPECT_EQ(image, freshPaint(model, QSize(1000, 600), 1.0)) << what;
+  }
 }
 
 }  // namespace
