@@ -32,6 +32,9 @@ constexpr Argb kFocusFrame = 0xFF1A5FBA;
 constexpr int kMarksFontSize = 12;
 constexpr double kHoverWidth = 3.0;
 constexpr std::size_t kMaxGlyphs = 64;
+// Device pixels of the plot a paint must reach for a second thread to work
+// out its curves: about a 1920 x 1080 window's.
+constexpr double kSharedCurveArea = 1.0e6;
 
 QColor colourOf(Argb argb) { return QColor::fromRgba(argb); }
 
@@ -135,13 +138,19 @@ bool ChartPainter::GlyphKey::operator==(const GlyphKey& o) const {
          outlineWidth == o.outlineWidth && dpr == o.dpr;
 }
 
-ChartPainter::ChartPainter() = default;
+ChartPainter::ChartPainter() { curvePool_.setMaxThreadCount(1); }
 ChartPainter::~ChartPainter() = default;
+
+CurvesEnd::~CurvesEnd() { painter_.endCurves(); }
 
 void ChartPainter::paint(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                          const PaintOverlay& overlay) {
+  const CurvesEnd curvesEnd(*this);
+  prepare(painter);
+  prepareCurves(painter, model, layout, 0, model.seriesCount());
   paintFrame(painter, model, layout);
   paintSeriesRange(painter, model, layout, 0, model.seriesCount());
+  endCurves();
   paintTop(painter, model, layout, overlay);
 }
 
@@ -438,7 +447,10 @@ void ChartPainter::paintSeries(QPainter& painter, const Series& series, const Ax
   painter.save();
   painter.setClipRect(area);
   direct_ = directTarget(painter, area);
-  paintLine(painter, series, plot);
+  if (series.kind() == SeriesKind::Curve && !series.line().dashed && series.drawsLine())
+    paintCurve(painter, series, xMap, yMap, plot);
+  else
+    paintLine(painter, series, plot);
   direct_.reset();
   paintMarkers(painter, series, plot);
   painter.restore();
@@ -453,13 +465,11 @@ void ChartPainter::paintLine(QPainter& painter, const Series& series, const QRec
 // A run is drawn whole, so that a line keeps its weight through every bend,
 // with no gap and no overlap, and a translucent line is as even as an opaque
 // one. A smooth run is flattened in device pixels within kFlatness of the
-// curve, and a solid one is filled as its own outline: a stroker's joins
-// overlap between short chords, which would make its crests heavier. A
+// curve (a solid one is filled as its own outline, in paintCurve). A
 // straight run is stroked as one polyline with round joins.
 void ChartPainter::strokeRun(QPainter& painter, const QPolygonF& run, bool smooth, QPen& pen) {
   std::vector<QLineF>& lines = lines_;
   QPolygonF& flattened = flattened_;
-  QPolygonF& outline = outline_;
   const QPolygonF* polyline = &run;
   if (smooth) {
     const QTransform device = painter.deviceTransform();
@@ -469,16 +479,6 @@ void ChartPainter::strokeRun(QPainter& painter, const QPolygonF& run, bool smoot
     if (!lines.empty()) flattened << lines.front().p1() / scale;
     for (const QLineF& line : lines) flattened << line.p2() / scale;
     polyline = &flattened;
-  }
-  if (smooth && pen.style() == Qt::SolidLine) {
-    smoothLineOutline(*polyline, pen.widthF(), outline);
-    if (!fillDirect(outline, pen.color())) {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(pen.brush());
-      painter.drawPolygon(outline, Qt::WindingFill);
-      painter.setBrush(Qt::NoBrush);
-    }
-    return;
   }
   if (pen.style() != Qt::SolidLine) {
     // The dashes, walked out along the whole run, go to the rasteriser as
@@ -522,64 +522,83 @@ std::optional<ChartPainter::DirectTarget> ChartPainter::directTarget(QPainter& p
   return DirectTarget{target->image, target->clip & deviceArea, target->device};
 }
 
-bool ChartPainter::fillDirect(const QPolygonF& outline, const QColor& colour) {
-  // The painter fills four or five corners that make a rectangle its own
-  // way; an outline that small is left to it.
-  if (!direct_ || colour.alpha() != 255 || outline.size() <= 5) return false;
-  device_.resize(outline.size());
-  // Far beyond the window the painter cuts an outline first; the series'
-  // runs are cut well inside that, but an outline that still reaches there
-  // is left to it.
-  constexpr double kReach = 30000.0;
-  for (int i = 0; i < outline.size(); ++i) {
-    const QPointF p = direct_->device.map(outline[i]);
-    if (!(std::abs(p.x()) < kReach && std::abs(p.y()) < kReach)) return false;
-    device_[i] = p;
+std::optional<CurveJob> ChartPainter::curveJob(QPainter& painter, const Series& series,
+                                               const AxisMap& xMap, const AxisMap& yMap,
+                                               const QRectF& plot) {
+  const QPen pen = linePen(series);
+  if (series.kind() != SeriesKind::Curve || pen.style() != Qt::SolidLine) return std::nullopt;
+  const QTransform device = painter.deviceTransform();
+  CurveJob job;
+  job.series = &series;
+  job.xMap = xMap;
+  job.yMap = yMap;
+  job.plot = plot;
+  job.scale = device.m11() > 0.0 ? device.m11() : 1.0;
+  job.width = pen.widthF();
+  // Only an opaque line is blended straight into the pixels.
+  if (pen.color().alpha() == 255) {
+    const QRectF area(plot.left(), plot.top(), plot.width() + 1.0, plot.height() + 1.0);
+    if (const std::optional<DirectTarget> target = directTarget(painter, area))
+      job.target = CurveTarget{target->device, target->clip.boundingRect()};
   }
-  const QRect bounds = direct_->clip.boundingRect();
-  if (bounds.isEmpty()) return true;
-  // The painter's spans stop at a column of 32767.
-  if (bounds.right() >= 32767) return false;
-  raster_.rasterise(device_.constData(), static_cast<int>(device_.size()), bounds, spans_);
-  blendSpans(*direct_->image, spans_, colour.rgba(), direct_->clip);
-  return true;
+  return job;
+}
+
+void ChartPainter::prepareCurves(QPainter& painter, const ChartModel& model,
+                                 const ChartLayout& layout, int from, int to,
+                                 const std::optional<QRectF>& within) {
+  endCurves();
+  // The curves are drawn only where the paint reaches the plot.
+  if (within && !within->intersects(layout.plotArea().adjusted(-2.0, -2.0, 2.0, 2.0))) return;
+  const AxisMap& yMap = layout.map(AxisId::Left);
+  std::vector<CurveJob> jobs;
+  for (int s = from; s < to; ++s) {
+    const Series& series = model.series(s);
+    if (!series.Active() || series.count() == 0 || !series.drawsLine()) continue;
+    if (std::optional<CurveJob> job =
+            curveJob(painter, series, layout.map(series.horizontalAxis()), yMap, layout.plot))
+      jobs.push_back(std::move(*job));
+  }
+  // Handing curves over costs a thread's wake-up, which a small paint does
+  // not win back.
+  if (jobs.empty() || !jobs.front().target) return;
+  const QRect& reached = jobs.front().target->clipBounds;
+  if (static_cast<double>(reached.width()) * reached.height() < kSharedCurveArea) return;
+  curves_ = std::make_unique<CurveBatch>(std::move(jobs));
+  curves_->start(curvePool_);
+}
+
+void ChartPainter::endCurves() { curves_.reset(); }
+
+void ChartPainter::paintCurve(QPainter& painter, const Series& series, const AxisMap& xMap,
+                              const AxisMap& yMap, const QRectF& plot) {
+  const std::optional<CurveJob> job = curveJob(painter, series, xMap, yMap, plot);
+  if (!job) return;
+  const std::vector<CurveRun>* runs = curves_ ? curves_->take(series, *job, shaper_) : nullptr;
+  if (!runs) {
+    shaper_.shape(*job, curveRuns_);
+    runs = &curveRuns_;
+  }
+  const QColor colour = lineColour(series);
+  for (const CurveRun& run : *runs) {
+    if (run.direct) {
+      blendSpans(*direct_->image, run.spans, colour.rgba(), direct_->clip);
+      continue;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPolygon(run.outline, Qt::WindingFill);
+    painter.setBrush(Qt::NoBrush);
+  }
 }
 
 void ChartPainter::strokeRuns(QPainter& painter, const Series& series, const QRectF& plot,
                               const QPen& pen) {
   painter.setBrush(Qt::NoBrush);
   const bool smooth = series.kind() == SeriesKind::Curve;
-  const QRectF frame = cutFrame(plot);
   QPen runPen = pen;
-
-  run_.clear();
-  const auto flush = [&] {
-    if (run_.size() >= 2) strokeRun(painter, run_, smooth, runPen);
-    run_.clear();
-  };
-  for (std::size_t i = 1; i < pixels_.size(); ++i) {
-    QPointF a = pixels_[i - 1];
-    QPointF b = pixels_[i];
-    if (!drawable(a) || !drawable(b)) {
-      flush();
-      continue;
-    }
-    const QPointF originalA = a;
-    const QPointF originalB = b;
-    if (!clipSegment(a, b, frame)) {
-      flush();
-      continue;
-    }
-    if (run_.isEmpty()) {
-      run_ << a;
-    } else if (a != originalA) {
-      flush();
-      run_ << a;
-    }
-    run_ << b;
-    if (b != originalB) flush();
-  }
-  flush();
+  forEachRun(pixels_, cutFrame(plot), run_,
+             [&](const QPolygonF& run) { strokeRun(painter, run, smooth, runPen); });
 }
 
 // An outline of w logical pixels is round(w × ratio) device pixels wide. Its

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,12 +17,14 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QRegion>
+#include <QThreadPool>
 #include <QTransform>
 
 #include "chart/AxisMap.h"
 #include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
 #include "chart/CoverageRaster.h"
+#include "chart/CurveSpans.h"
 #include "chart/HitTest.h"
 #include "chart/OverlayItem.h"
 
@@ -81,6 +84,20 @@ class DevicePixels {
   QPainter& painter_;
 };
 
+class ChartPainter;
+
+// Ends a painter's prepared curves when it goes out of scope.
+class CurvesEnd {
+ public:
+  explicit CurvesEnd(ChartPainter& painter) : painter_(painter) {}
+  ~CurvesEnd();
+  CurvesEnd(const CurvesEnd&) = delete;
+  CurvesEnd& operator=(const CurvesEnd&) = delete;
+
+ private:
+  ChartPainter& painter_;
+};
+
 class ChartPainter {
  public:
   ChartPainter();
@@ -105,6 +122,16 @@ class ChartPainter {
   // Series [from, to) of the model, in order, each on its own axes.
   void paintSeriesRange(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                         int from, int to, const std::optional<QRectF>& within = std::nullopt);
+  // Has a second thread work out the smooth curves among series [from, to)
+  // while the painter draws what lies beneath them; paintSeries takes each
+  // when it comes to it. `painter` is prepared and draws the series next,
+  // after the frame or a kept picture of it.
+  void prepareCurves(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
+                     int from, int to, const std::optional<QRectF>& within = std::nullopt);
+  // Done with the prepared curves: waits for the second thread to let go of
+  // them. A paint that prepared curves ends with this.
+  void endCurves();
+
   // Everything above the series: overlay items, hover, legend, title, focus
   // frame, zoom rectangle.
   void paintTop(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
@@ -167,12 +194,21 @@ class ChartPainter {
   void paintHover(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                   const SeriesHit& hit);
   void paintLine(QPainter& painter, const Series& series, const QRectF& plot);
+  // A smooth solid line: each run filled as its outline, from the prepared
+  // curve when there is one.
+  void paintCurve(QPainter& painter, const Series& series, const AxisMap& xMap,
+                  const AxisMap& yMap, const QRectF& plot);
+  // What a smooth solid line of `series` is worked out from on `painter`;
+  // none for any other line.
+  static std::optional<CurveJob> curveJob(QPainter& painter, const Series& series,
+                                          const AxisMap& xMap, const AxisMap& yMap,
+                                          const QRectF& plot);
   // Strokes the series' line with `pen`: one polyline or smooth curve per run
   // of drawable points, cut at null points and at the edges of a wide frame
   // around the plot so that far-off coordinates never reach the rasteriser.
   void strokeRuns(QPainter& painter, const Series& series, const QRectF& plot, const QPen& pen);
-  // One run of a series' line: a smooth run as its filled outline, a
-  // straight one as a polyline, a dashed one as its dashes.
+  // One run of a series' line: a straight one as a polyline, a dashed one
+  // as its dashes, smooth or straight.
   void strokeRun(QPainter& painter, const QPolygonF& run, bool smooth, QPen& pen);
   // The image a painter draws on, its clip within `clipArea` there, and
   // its mapping, where a solid fill can be blended straight into the
@@ -183,9 +219,6 @@ class ChartPainter {
     QTransform device;
   };
   static std::optional<DirectTarget> directTarget(QPainter& painter, const QRectF& clipArea);
-  // Fills `outline` (logical pixels) with the opaque `colour` straight into
-  // direct_'s pixels, exactly as the painter would; false when it cannot.
-  bool fillDirect(const QPolygonF& outline, const QColor& colour);
   void paintMarkers(QPainter& painter, const Series& series, const QRectF& plot);
   void paintMarks(QPainter& painter, const Series& series, const QRectF& plot);
   // Fills pixels_ with the series' points in pixels; NaN for null points.
@@ -196,11 +229,11 @@ class ChartPainter {
   std::vector<QPointF> pixels_;  // reused from paint to paint
   QPolygonF run_;
   QPolygonF flattened_;
-  QPolygonF outline_;
-  QPolygonF device_;  // an outline in device pixels
-  CoverageRaster raster_;
-  std::vector<CoverageSpan> spans_;
   std::optional<DirectTarget> direct_;  // while a series' line is drawn
+  CurveShaper shaper_;
+  std::vector<CurveRun> curveRuns_;
+  QThreadPool curvePool_;                // one thread, for the prepared curves
+  std::unique_ptr<CurveBatch> curves_;  // destroyed first: it waits for the pool
   std::vector<QLineF> lines_;
   std::vector<QRectF> rects_;
   QImage rowImage_;  // one device row of the background, repeated down the chart

@@ -106,6 +106,8 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
                        const QRegion& region) {
   double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
   if (!(dpr > 0.0)) dpr = 1.0;
+  // Whatever a paint throws, the second thread lets go of the series first.
+  const CurvesEnd curvesEnd(painter_);
 
   const int firstChanged = firstChangedSeries(model);
   if (layer_.valid && firstChanged < layer_.seriesCount) layer_.valid = false;
@@ -133,8 +135,11 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
       if (dpr != std::round(dpr)) layer_.image.fill(QColor::fromRgba(model.Color()));
       if (!layer_.image.isNull()) {
         QPainter layerPainter(&layer_.image);
+        painter_.prepare(layerPainter);
+        painter_.prepareCurves(layerPainter, model, layout, 0, firstChanged);
         painter_.paintFrame(layerPainter, model, layout);
         painter_.paintSeriesRange(layerPainter, model, layout, 0, firstChanged);
+        painter_.endCurves();
         layerPainter.end();
         layer_.valid = true;
         layer_.key = key;
@@ -146,7 +151,9 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
     if (layer_.valid && wide && firstChanged > layer_.seriesCount) {
       QPainter layerPainter(&layer_.image);
       painter_.prepare(layerPainter);
+      painter_.prepareCurves(layerPainter, model, layout, layer_.seriesCount, firstChanged);
       painter_.paintSeriesRange(layerPainter, model, layout, layer_.seriesCount, firstChanged);
+      painter_.endCurves();
       layerPainter.end();
       layer_.seriesCount = firstChanged;
       layer_.alike.find(layer_.image);
@@ -158,14 +165,14 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
   }
 
   painter_.prepare(painter);
-  int drawnFrom = 0;
-  if (layer_.valid) {
+  const int drawnFrom = layer_.valid ? layer_.seriesCount : 0;
+  painter_.prepareCurves(painter, model, layout, drawnFrom, model.seriesCount(), overlay.within);
+  if (layer_.valid)
     drawLayer(painter, region);
-    drawnFrom = layer_.seriesCount;
-  } else {
+  else
     painter_.paintFrame(painter, model, layout, overlay.within);
-  }
   painter_.paintSeriesRange(painter, model, layout, drawnFrom, model.seriesCount(), overlay.within);
+  painter_.endCurves();
   painter_.paintTop(painter, model, layout, overlay);
 
   paintedModel_ = &model;

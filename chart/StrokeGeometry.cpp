@@ -206,6 +206,38 @@ void smoothLineOutline(const QPolygonF& line, double width, QPolygonF& outline) 
   addCap(outline, line[0], line[0] - offsets.front(), half);
 }
 
+void forEachRun(const std::vector<QPointF>& pixels, const QRectF& frame, QPolygonF& run,
+                const std::function<void(const QPolygonF&)>& draw) {
+  run.clear();
+  const auto flush = [&] {
+    if (run.size() >= 2) draw(run);
+    run.clear();
+  };
+  for (std::size_t i = 1; i < pixels.size(); ++i) {
+    QPointF a = pixels[i - 1];
+    QPointF b = pixels[i];
+    if (!drawable(a) || !drawable(b)) {
+      flush();
+      continue;
+    }
+    const QPointF originalA = a;
+    const QPointF originalB = b;
+    if (!clipSegment(a, b, frame)) {
+      flush();
+      continue;
+    }
+    if (run.isEmpty()) {
+      run << a;
+    } else if (a != originalA) {
+      flush();
+      run << a;
+    }
+    run << b;
+    if (b != originalB) flush();
+  }
+  flush();
+}
+
 void addDashes(const QPolygonF& line, const std::vector<double>& pattern, double offset,
                std::vector<QLineF>& pieces) {
   double total = 0.0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <QLineF>
@@ -67,6 +68,12 @@ double distanceToSegment(QPointF p, QPointF a, QPointF b);
 QRectF cutFrame(const QRectF& plot);
 
 double polylineLength(const QPointF* points, int count);
+
+// The runs of a line through `pixels`: the drawable points, cut at null
+// points and at the edges of `frame`. Calls `draw` with each run of two
+// points or more, built in `run`.
+void forEachRun(const std::vector<QPointF>& pixels, const QRectF& frame, QPolygonF& run,
+                const std::function<void(const QPolygonF&)>& draw);
 
 // Catmull-Rom through points [from, to] of the run, as cubic Bezier pieces:
 // the tangent at a point is half the chord between its neighbours, taken
