@@ -33,8 +33,9 @@ constexpr int kMarksFontSize = 12;
 constexpr double kHoverWidth = 3.0;
 constexpr std::size_t kMaxGlyphs = 64;
 // Device pixels of the plot a paint must reach for a second thread to work
-// out its curves: about a 1920 x 1080 window's.
-constexpr double kSharedCurveArea = 1.0e6;
+// out its curves: a hover's few hundred do not pay for the hand-over, a
+// plot of 400 x 250 does.
+constexpr double kSharedCurveArea = 1.0e5;
 
 QColor colourOf(Argb argb) { return QColor::fromRgba(argb); }
 

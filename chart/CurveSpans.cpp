@@ -1,5 +1,6 @@
 #include "chart/CurveSpans.h"
 
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -110,6 +111,17 @@ void CurveBatch::finish(Entry& entry) {
   done_.notify_all();
 }
 
+void CurveBatch::waitUntilDone(const Entry& entry) {
+  // The helper is at most one curve from done: watched for a while first,
+  // since going to sleep and being woken costs more than most of that wait.
+  const auto until = std::chrono::steady_clock::now() + kWatch;
+  while (std::chrono::steady_clock::now() < until)
+    for (int i = 0; i < 64; ++i)
+      if (entry.state.load(std::memory_order_acquire) == kDone) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return entry.state.load(std::memory_order_acquire) == kDone; });
+}
+
 void CurveBatch::helperLoop() {
   thread_local CurveShaper shaper;
   // From the last curve back: the painting thread takes them from the
@@ -135,8 +147,7 @@ const std::vector<CurveRun>* CurveBatch::take(const Series& series, const CurveJ
       shaper.shape(entry->job, entry->runs);
       entry->state.store(kDone, std::memory_order_release);
     } else {
-      std::unique_lock<std::mutex> lock(mutex_);
-      done_.wait(lock, [&] { return entry->state.load(std::memory_order_acquire) == kDone; });
+      waitUntilDone(*entry);
     }
     return &entry->runs;
   }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -100,6 +101,9 @@ class CurveBatch {
   // Claims a pending entry for the calling thread.
   static bool claim(Entry& entry);
   void finish(Entry& entry);
+  // Until the helper has finished `entry`.
+  void waitUntilDone(const Entry& entry);
+  static constexpr std::chrono::microseconds kWatch{300};
   void helperLoop();
 
   std::vector<std::unique_ptr<Entry>> entries_;
