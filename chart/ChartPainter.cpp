@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPixmap>
+#include <QThread>
 #include <QTransform>
 
 #include "chart/StrokeGeometry.h"
@@ -561,8 +562,9 @@ void ChartPainter::prepareCurves(QPainter& painter, const ChartModel& model,
       jobs.push_back(std::move(*job));
   }
   // Handing curves over costs a thread's wake-up, which a small paint does
-  // not win back.
-  if (jobs.empty() || !jobs.front().target) return;
+  // not win back; on a single core there is no one to hand them to.
+  static const bool twoCores = QThread::idealThreadCount() > 1;
+  if (!twoCores || jobs.empty() || !jobs.front().target) return;
   const QRect& reached = jobs.front().target->clipBounds;
   if (static_cast<double>(reached.width()) * reached.height() < kSharedCurveArea) return;
   curves_ = std::make_unique<CurveBatch>(std::move(jobs));
