@@ -13,6 +13,11 @@ struct AxisMap {
   double pixelEnd = 1.0;
 
   double pixelExtent() const { return pixelEnd - pixelStart; }
+  // To the bit: the same values map to the same pixels.
+  bool operator==(const AxisMap& o) const {
+    return minimum == o.minimum && maximum == o.maximum && pixelStart == o.pixelStart &&
+           pixelEnd == o.pixelEnd;
+  }
 
   double toPixel(double value) const {
     const double span = maximum - minimum;

@@ -46,9 +46,7 @@ bool AxisLabel::operator==(const AxisLabel& o) const {
 }
 
 bool AxisLayout::operator==(const AxisLayout& o) const {
-  return visible == o.visible && map.minimum == o.map.minimum && map.maximum == o.map.maximum &&
-         map.pixelStart == o.map.pixelStart && map.pixelEnd == o.map.pixelEnd &&
-         labels == o.labels && labelStep == o.labelStep && minorValues == o.minorValues &&
+  return visible == o.visible && map == o.map && labels == o.labels && labelStep == o.labelStep && minorValues == o.minorValues &&
          exactlyEqual(titleRect, o.titleRect) && titleText == o.titleText &&
          labelFont == o.labelFont && titleFont == o.titleFont;
 }

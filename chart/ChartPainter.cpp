@@ -40,6 +40,12 @@ constexpr double kSharedCurveArea = 1.0e5;
 
 QColor colourOf(Argb argb) { return QColor::fromRgba(argb); }
 
+// Device pixels to a logical pixel, as the painter maps them.
+double deviceScale(const QPainter& painter) {
+  const double scale = painter.deviceTransform().m11();
+  return scale > 0.0 ? scale : 1.0;
+}
+
 std::size_t index(AxisId id) { return static_cast<std::size_t>(id); }
 
 QColor hoverColour() { return QColor(255, 0, 0, 128); }
@@ -432,25 +438,20 @@ void ChartPainter::paintAxes(QPainter& painter, const ChartModel& model, const C
   }
 }
 
-void ChartPainter::mapPoints(const Series& series, const AxisMap& xMap, const AxisMap& yMap) {
-  const auto& points = series.points();
-  pixels_.resize(points.size());
-  for (std::size_t i = 0; i < points.size(); ++i) pixels_[i] = pointPixel(points[i], xMap, yMap);
-}
-
 void ChartPainter::paintSeries(QPainter& painter, const Series& series, const AxisMap& xMap,
                                const AxisMap& yMap, const QRectF& plot) {
   if (!series.Active() || series.count() == 0) return;
   if (painter.device()) dpr_ = painter.device()->devicePixelRatio();
   if (!(dpr_ > 0.0)) dpr_ = 1.0;
-  mapPoints(series, xMap, yMap);
+  seriesPixels(series, xMap, yMap, pixels_);
 
   const QRectF area(plot.left(), plot.top(), plot.width() + 1.0, plot.height() + 1.0);
   painter.save();
   painter.setClipRect(area);
   direct_ = directTarget(painter, area);
-  if (series.kind() == SeriesKind::Curve && !series.line().dashed && series.drawsLine())
-    paintCurve(painter, series, xMap, yMap, plot);
+  if (const std::optional<CurveJob> job =
+          curveJob(series, xMap, yMap, plot, deviceScale(painter), direct_))
+    paintCurve(painter, series, *job);
   else
     paintLine(painter, series, plot);
   direct_.reset();
@@ -474,20 +475,14 @@ void ChartPainter::strokeRun(QPainter& painter, const QPolygonF& run, bool smoot
   QPolygonF& flattened = flattened_;
   const QPolygonF* polyline = &run;
   if (smooth) {
-    const QTransform device = painter.deviceTransform();
-    const double scale = device.m11() > 0.0 ? device.m11() : 1.0;
-    deviceSegments(run, true, scale, lines);
-    flattened.clear();
-    if (!lines.empty()) flattened << lines.front().p1() / scale;
-    for (const QLineF& line : lines) flattened << line.p2() / scale;
+    flattenSmooth(run, deviceScale(painter), lines, flattened);
     polyline = &flattened;
   }
   if (pen.style() != Qt::SolidLine) {
     // The dashes, walked out along the whole run, go to the rasteriser as
     // plain lines in device pixels: Qt's dash stroker costs ten times more,
     // and a dash has no joins to need it.
-    const QTransform device = painter.deviceTransform();
-    const double scale = device.m11() > 0.0 ? device.m11() : 1.0;
+    const double scale = deviceScale(painter);
     std::vector<double> pattern;
     for (qreal length : pen.dashPattern()) pattern.push_back(length * pen.widthF() * scale);
     QPolygonF devicePolyline;
@@ -524,25 +519,23 @@ std::optional<ChartPainter::DirectTarget> ChartPainter::directTarget(QPainter& p
   return DirectTarget{target->image, target->clip & deviceArea, target->device};
 }
 
-std::optional<CurveJob> ChartPainter::curveJob(QPainter& painter, const Series& series,
-                                               const AxisMap& xMap, const AxisMap& yMap,
-                                               const QRectF& plot) {
+std::optional<CurveJob> ChartPainter::curveJob(const Series& series, const AxisMap& xMap,
+                                               const AxisMap& yMap, const QRectF& plot,
+                                               double scale,
+                                               const std::optional<DirectTarget>& target) {
+  if (series.kind() != SeriesKind::Curve || !series.drawsLine()) return std::nullopt;
   const QPen pen = linePen(series);
-  if (series.kind() != SeriesKind::Curve || pen.style() != Qt::SolidLine) return std::nullopt;
-  const QTransform device = painter.deviceTransform();
+  if (pen.style() != Qt::SolidLine) return std::nullopt;
   CurveJob job;
   job.series = &series;
   job.xMap = xMap;
   job.yMap = yMap;
   job.plot = plot;
-  job.scale = device.m11() > 0.0 ? device.m11() : 1.0;
+  job.scale = scale;
   job.width = pen.widthF();
   // Only an opaque line is blended straight into the pixels.
-  if (pen.color().alpha() == 255) {
-    const QRectF area(plot.left(), plot.top(), plot.width() + 1.0, plot.height() + 1.0);
-    if (const std::optional<DirectTarget> target = directTarget(painter, area))
-      job.target = CurveTarget{target->device, target->clip.boundingRect()};
-  }
+  if (target && pen.color().alpha() == 255)
+    job.target = CurveTarget{target->device, target->clip.boundingRect()};
   return job;
 }
 
@@ -553,12 +546,14 @@ void ChartPainter::prepareCurves(QPainter& painter, const ChartModel& model,
   // The curves are drawn only where the paint reaches the plot.
   if (within && !within->intersects(layout.plotArea().adjusted(-2.0, -2.0, 2.0, 2.0))) return;
   const AxisMap& yMap = layout.map(AxisId::Left);
+  const double scale = deviceScale(painter);
+  const std::optional<DirectTarget> target = directTarget(painter, layout.plotArea());
   std::vector<CurveJob> jobs;
   for (int s = from; s < to; ++s) {
     const Series& series = model.series(s);
-    if (!series.Active() || series.count() == 0 || !series.drawsLine()) continue;
-    if (std::optional<CurveJob> job =
-            curveJob(painter, series, layout.map(series.horizontalAxis()), yMap, layout.plot))
+    if (!series.Active() || series.count() == 0) continue;
+    if (std::optional<CurveJob> job = curveJob(series, layout.map(series.horizontalAxis()), yMap,
+                                               layout.plot, scale, target))
       jobs.push_back(std::move(*job));
   }
   // Handing curves over costs a thread's wake-up, which a small paint does
@@ -573,13 +568,10 @@ void ChartPainter::prepareCurves(QPainter& painter, const ChartModel& model,
 
 void ChartPainter::endCurves() { curves_.reset(); }
 
-void ChartPainter::paintCurve(QPainter& painter, const Series& series, const AxisMap& xMap,
-                              const AxisMap& yMap, const QRectF& plot) {
-  const std::optional<CurveJob> job = curveJob(painter, series, xMap, yMap, plot);
-  if (!job) return;
-  const std::vector<CurveRun>* runs = curves_ ? curves_->take(series, *job, shaper_) : nullptr;
+void ChartPainter::paintCurve(QPainter& painter, const Series& series, const CurveJob& job) {
+  const std::vector<CurveRun>* runs = curves_ ? curves_->take(job, shaper_) : nullptr;
   if (!runs) {
-    shaper_.shape(*job, curveRuns_);
+    shaper_.shape(job, curveRuns_);
     runs = &curveRuns_;
   }
   const QColor colour = lineColour(series);
@@ -811,7 +803,7 @@ std::optional<ChartPainter::HoverShape> ChartPainter::hoverShape(const ChartMode
   if (hit.segment >= 0 && hit.segment + 1 < series.count()) {
     // A band of the hover width on either side of the one segment, with the
     // segment's line drawn again on top of it.
-    mapPoints(series, xMap, yMap);
+    seriesPixels(series, xMap, yMap, pixels_);
     const int n = static_cast<int>(pixels_.size());
     run_.clear();
     for (int i = std::max(0, hit.segment - 1); i <= std::min(n - 1, hit.segment + 2); ++i)
@@ -868,7 +860,7 @@ void ChartPainter::paintHover(QPainter& painter, const ChartModel& model, const 
   for (int s = 0; s < model.seriesCount(); ++s) {
     const Series& other = model.series(s);
     if (s == hit.series || !other.Active() || !other.marker().visible) continue;
-    mapPoints(other, layout.map(other.horizontalAxis()), yMap);
+    seriesPixels(other, layout.map(other.horizontalAxis()), yMap, pixels_);
     paintMarkers(painter, other, layout.plot);
   }
   painter.restore();

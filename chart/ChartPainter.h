@@ -196,13 +196,7 @@ class ChartPainter {
   void paintLine(QPainter& painter, const Series& series, const QRectF& plot);
   // A smooth solid line: each run filled as its outline, from the prepared
   // curve when there is one.
-  void paintCurve(QPainter& painter, const Series& series, const AxisMap& xMap,
-                  const AxisMap& yMap, const QRectF& plot);
-  // What a smooth solid line of `series` is worked out from on `painter`;
-  // none for any other line.
-  static std::optional<CurveJob> curveJob(QPainter& painter, const Series& series,
-                                          const AxisMap& xMap, const AxisMap& yMap,
-                                          const QRectF& plot);
+  void paintCurve(QPainter& painter, const Series& series, const CurveJob& job);
   // Strokes the series' line with `pen`: one polyline or smooth curve per run
   // of drawable points, cut at null points and at the edges of a wide frame
   // around the plot so that far-off coordinates never reach the rasteriser.
@@ -219,14 +213,18 @@ class ChartPainter {
     QTransform device;
   };
   static std::optional<DirectTarget> directTarget(QPainter& painter, const QRectF& clipArea);
+  // What a smooth solid line of `series` is worked out from, `scale` device
+  // pixels to a logical one, blended into `target` when it is opaque; none
+  // for any other line.
+  static std::optional<CurveJob> curveJob(const Series& series, const AxisMap& xMap,
+                                          const AxisMap& yMap, const QRectF& plot, double scale,
+                                          const std::optional<DirectTarget>& target);
   void paintMarkers(QPainter& painter, const Series& series, const QRectF& plot);
   void paintMarks(QPainter& painter, const Series& series, const QRectF& plot);
-  // Fills pixels_ with the series' points in pixels; NaN for null points.
-  void mapPoints(const Series& series, const AxisMap& xMap, const AxisMap& yMap);
 
   double dpr_ = 1.0;
   std::vector<Glyph> glyphs_;
-  std::vector<QPointF> pixels_;  // reused from paint to paint
+  std::vector<QPointF> pixels_;  // the series' points in pixels, reused from paint to paint
   QPolygonF run_;
   QPolygonF flattened_;
   std::optional<DirectTarget> direct_;  // while a series' line is drawn

@@ -17,13 +17,8 @@ bool sameTransform(const QTransform& a, const QTransform& b) {
          a.m33() == b.m33();
 }
 
-bool sameMap(const AxisMap& a, const AxisMap& b) {
-  return a.minimum == b.minimum && a.maximum == b.maximum && a.pixelStart == b.pixelStart &&
-         a.pixelEnd == b.pixelEnd;
-}
-
 bool sameJob(const CurveJob& a, const CurveJob& b) {
-  if (a.series != b.series || !sameMap(a.xMap, b.xMap) || !sameMap(a.yMap, b.yMap) ||
+  if (a.series != b.series || !(a.xMap == b.xMap) || !(a.yMap == b.yMap) ||
       !exactlyEqual(a.plot, b.plot) || a.scale != b.scale || a.width != b.width ||
       a.target.has_value() != b.target.has_value())
     return false;
@@ -40,18 +35,10 @@ constexpr double kReach = 30000.0;
 }  // namespace
 
 void CurveShaper::shape(const CurveJob& job, std::vector<CurveRun>& runs) {
-  const auto& points = job.series->points();
-  pixels_.resize(points.size());
-  for (std::size_t i = 0; i < points.size(); ++i)
-    pixels_[i] = pointPixel(points[i], job.xMap, job.yMap);
-
+  seriesPixels(*job.series, job.xMap, job.yMap, pixels_);
   std::size_t used = 0;
   forEachRun(pixels_, cutFrame(job.plot), run_, [&](const QPolygonF& run) {
-    deviceSegments(run, true, job.scale, lines_);
-    flattened_.clear();
-    if (!lines_.empty()) flattened_ << lines_.front().p1() / job.scale;
-    for (const QLineF& line : lines_) flattened_ << line.p2() / job.scale;
-
+    flattenSmooth(run, job.scale, lines_, flattened_);
     if (runs.size() <= used) runs.emplace_back();
     CurveRun& out = runs[used++];
     smoothLineOutline(flattened_, job.width, out.outline);
@@ -138,10 +125,9 @@ void CurveBatch::helperLoop() {
   done_.notify_all();
 }
 
-const std::vector<CurveRun>* CurveBatch::take(const Series& series, const CurveJob& job,
-                                              CurveShaper& shaper) {
+const std::vector<CurveRun>* CurveBatch::take(const CurveJob& job, CurveShaper& shaper) {
   for (const std::unique_ptr<Entry>& entry : entries_) {
-    if (entry->job.series != &series) continue;
+    if (entry->job.series != job.series) continue;
     if (!sameJob(entry->job, job)) return nullptr;
     if (claim(*entry)) {
       shaper.shape(entry->job, entry->runs);

@@ -34,9 +34,6 @@ namespace velmora::chart {
 struct CurveTarget {
   QTransform device;
   QRect clipBounds;
-  bool operator==(const CurveTarget& o) const {
-    return device == o.device && clipBounds == o.clipBounds;
-  }
 };
 
 // One run of a smooth line: its spans when they were worked out, else its
@@ -86,10 +83,10 @@ class CurveBatch {
   // Has `pool` work the curves out in order, as far as the painting thread
   // has not taken them.
   void start(QThreadPool& pool);
-  // The curve of `series` with `job`'s target and mapping, worked out by
-  // whichever thread got to it first; null when the batch has none such.
-  const std::vector<CurveRun>* take(const Series& series, const CurveJob& job,
-                                    CurveShaper& shaper);
+  // The curve of `job`'s series with its target and mapping, worked out by
+  // whichever thread got to it first (`shaper` is the calling thread's);
+  // null when the batch has none such.
+  const std::vector<CurveRun>* take(const CurveJob& job, CurveShaper& shaper);
 
  private:
   enum State : int { kPending, kRunning, kDone };

@@ -206,6 +206,21 @@ void smoothLineOutline(const QPolygonF& line, double width, QPolygonF& outline) 
   addCap(outline, line[0], line[0] - offsets.front(), half);
 }
 
+void seriesPixels(const Series& series, const AxisMap& xMap, const AxisMap& yMap,
+                  std::vector<QPointF>& pixels) {
+  const auto& points = series.points();
+  pixels.resize(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) pixels[i] = pointPixel(points[i], xMap, yMap);
+}
+
+void flattenSmooth(const QPolygonF& run, double scale, std::vector<QLineF>& lines,
+                   QPolygonF& flattened) {
+  deviceSegments(run, true, scale, lines);
+  flattened.clear();
+  if (!lines.empty()) flattened << lines.front().p1() / scale;
+  for (const QLineF& line : lines) flattened << line.p2() / scale;
+}
+
 void forEachRun(const std::vector<QPointF>& pixels, const QRectF& frame, QPolygonF& run,
                 const std::function<void(const QPolygonF&)>& draw) {
   run.clear();

@@ -69,6 +69,17 @@ QRectF cutFrame(const QRectF& plot);
 
 double polylineLength(const QPointF* points, int count);
 
+// Where each of the series' points is drawn, into `pixels`; NaN for null
+// points.
+void seriesPixels(const Series& series, const AxisMap& xMap, const AxisMap& yMap,
+                  std::vector<QPointF>& pixels);
+
+// A smooth run flattened in device pixels (`scale` of them to a logical
+// one) within kFlatness of its curve, back in logical pixels, built in
+// `flattened`; `lines` holds the device segments.
+void flattenSmooth(const QPolygonF& run, double scale, std::vector<QLineF>& lines,
+                   QPolygonF& flattened);
+
 // The runs of a line through `pixels`: the drawable points, cut at null
 // points and at the edges of `frame`. Calls `draw` with each run of two
 // points or more, built in `run`.

@@ -99,7 +99,7 @@ TEST_F(CurveBatchTest, EveryCurveComesOutAsWorkedOutAlone) {
       CurveBatch batch(jobs);
       batch.start(pool);
       for (int k : order) {
-        const std::vector<CurveRun>* runs = batch.take(model.series(k), jobs[k], shaper);
+        const std::vector<CurveRun>* runs = batch.take(jobs[k], shaper);
         ASSERT_NE(runs, nullptr) << k;
         EXPECT_TRUE(sameRuns(*runs, expected[static_cast<std::size_t>(k)])) << "curve " << k;
       }
@@ -113,18 +113,18 @@ TEST_F(CurveBatchTest, GivesOnlyTheCurveItWasAskedToWorkOut) {
   CurveBatch batch({jobs[0], jobs[1]});
   batch.start(pool);
 
-  EXPECT_EQ(batch.take(model.series(2), jobs[2], shaper), nullptr) << "a curve not in the batch";
+  EXPECT_EQ(batch.take(jobs[2], shaper), nullptr) << "a curve not in the batch";
   CurveJob moved = jobs[0];
   moved.xMap.minimum += 1.0;
-  EXPECT_EQ(batch.take(model.series(0), moved, shaper), nullptr) << "another range";
+  EXPECT_EQ(batch.take(moved, shaper), nullptr) << "another range";
   CurveJob elsewhere = jobs[1];
   elsewhere.target->clipBounds = QRect(0, 0, 900, 1100);
-  EXPECT_EQ(batch.take(model.series(1), elsewhere, shaper), nullptr) << "another clip";
+  EXPECT_EQ(batch.take(elsewhere, shaper), nullptr) << "another clip";
   CurveJob finer = jobs[1];
   finer.scale = 2.0;
-  EXPECT_EQ(batch.take(model.series(1), finer, shaper), nullptr) << "another scale";
+  EXPECT_EQ(batch.take(finer, shaper), nullptr) << "another scale";
 
-  const std::vector<CurveRun>* runs = batch.take(model.series(1), jobs[1], shaper);
+  const std::vector<CurveRun>* runs = batch.take(jobs[1], shaper);
   ASSERT_NE(runs, nullptr);
   EXPECT_TRUE(sameRuns(*runs, expected[1]));
 }
@@ -154,15 +154,7 @@ class SharedCurvePaintTest : public ::testing::TestWithParam<double> {
     addCurve(model, "Faint", 0x80FF0000, 3.0).setTransparency(40);
   }
 
-  QImage blank() const {
-    const double dpr = GetParam();
-    QImage image(static_cast<int>(std::lround(kSize.width() * dpr)),
-                 static_cast<int>(std::lround(kSize.height() * dpr)),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(QColor(255, 0, 255));
-    return image;
-  }
+  QImage blank() const { return blankImage(kSize, GetParam()); }
 
   // Part by part on this thread alone, as a paint that shares nothing.
   QImage alone() const {

@@ -27,15 +27,6 @@ void fill(ChartModel& model) {
   }
 }
 
-QImage blankImage(QSize size, double dpr) {
-  QImage image(static_cast<int>(std::lround(size.width() * dpr)),
-               static_cast<int>(std::lround(size.height() * dpr)),
-               QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(dpr);
-  image.fill(QColor(255, 0, 255));
-  return image;
-}
-
 QImage freshPaint(const ChartModel& model, QSize size, double dpr) {
   QImage image = blankImage(size, dpr);
   QPainter painter(&image);

@@ -116,12 +116,20 @@ inline void setUpChart(ChartModel& model) {
   setUpSeries(model);
 }
 
-inline QImage render(const ChartModel& model, QSize size, double dpr = 1.0,
-                     const PaintOverlay& overlay = {}) {
+// An image for a chart of `size` at `dpr`, magenta, so that a pixel left
+// unpainted shows; by default in the pixel format of a window.
+inline QImage blankImage(QSize size, double dpr,
+                         QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
   QImage image(static_cast<int>(std::lround(size.width() * dpr)),
-               static_cast<int>(std::lround(size.height() * dpr)), QImage::Format_ARGB32);
+               static_cast<int>(std::lround(size.height() * dpr)), format);
   image.setDevicePixelRatio(dpr);
   image.fill(QColor(255, 0, 255));
+  return image;
+}
+
+inline QImage render(const ChartModel& model, QSize size, double dpr = 1.0,
+                     const PaintOverlay& overlay = {}) {
+  QImage image = blankImage(size, dpr, QImage::Format_ARGB32);
   const ChartLayout layout = computeLayout(model, QSizeF(size));
   QPainter painter(&image);
   ChartPainter chartPainter;
