@@ -34,9 +34,9 @@ constexpr int kMarksFontSize = 12;
 constexpr double kHoverWidth = 3.0;
 constexpr std::size_t kMaxGlyphs = 64;
 // Device pixels of the plot a paint must reach for a second thread to work
-// out its curves: a hover's few hundred do not pay for the hand-over, a
+// out its lines: a hover's few hundred do not pay for the hand-over, a
 // plot of 400 x 250 does.
-constexpr double kSharedCurveArea = 1.0e5;
+constexpr double kSharedLineArea = 1.0e5;
 
 QColor colourOf(Argb argb) { return QColor::fromRgba(argb); }
 
@@ -146,19 +146,19 @@ bool ChartPainter::GlyphKey::operator==(const GlyphKey& o) const {
          outlineWidth == o.outlineWidth && dpr == o.dpr;
 }
 
-ChartPainter::ChartPainter() { curvePool_.setMaxThreadCount(1); }
+ChartPainter::ChartPainter() { linePool_.setMaxThreadCount(1); }
 ChartPainter::~ChartPainter() = default;
 
-CurvesEnd::~CurvesEnd() { painter_.endCurves(); }
+LinesEnd::~LinesEnd() { painter_.endLines(); }
 
 void ChartPainter::paint(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                          const PaintOverlay& overlay) {
-  const CurvesEnd curvesEnd(*this);
+  const LinesEnd linesEnd(*this);
   prepare(painter);
-  prepareCurves(painter, model, layout, 0, model.seriesCount());
+  prepareLines(painter, model, layout, 0, model.seriesCount());
   paintFrame(painter, model, layout);
   paintSeriesRange(painter, model, layout, 0, model.seriesCount());
-  endCurves();
+  endLines();
   paintTop(painter, model, layout, overlay);
 }
 
@@ -449,11 +449,9 @@ void ChartPainter::paintSeries(QPainter& painter, const Series& series, const Ax
   painter.save();
   painter.setClipRect(area);
   direct_ = directTarget(painter, area);
-  if (const std::optional<CurveJob> job =
-          curveJob(series, xMap, yMap, plot, deviceScale(painter), direct_))
-    paintCurve(painter, series, *job);
-  else
-    paintLine(painter, series, plot);
+  const std::optional<LineJob> job =
+      lineJob(series, xMap, yMap, plot, deviceScale(painter), direct_);
+  if (!job || !paintLineRuns(painter, series, *job)) paintLine(painter, series, plot);
   direct_.reset();
   paintMarkers(painter, series, plot);
   painter.restore();
@@ -468,40 +466,31 @@ void ChartPainter::paintLine(QPainter& painter, const Series& series, const QRec
 // A run is drawn whole, so that a line keeps its weight through every bend,
 // with no gap and no overlap, and a translucent line is as even as an opaque
 // one. A smooth run is flattened in device pixels within kFlatness of the
-// curve (a solid one is filled as its own outline, in paintCurve). A
+// curve (a solid one is filled as its own outline, in paintLineRuns). A
 // straight run is stroked as one polyline with round joins.
-void ChartPainter::strokeRun(QPainter& painter, const QPolygonF& run, bool smooth, QPen& pen) {
-  std::vector<QLineF>& lines = lines_;
-  QPolygonF& flattened = flattened_;
+void ChartPainter::strokeRun(QPainter& painter, const QPolygonF& run, bool smooth,
+                             const QPen& pen) {
   const QPolygonF* polyline = &run;
   if (smooth) {
-    flattenSmooth(run, deviceScale(painter), lines, flattened);
-    polyline = &flattened;
+    flattenSmooth(run, deviceScale(painter), lines_, flattened_);
+    polyline = &flattened_;
   }
-  if (pen.style() != Qt::SolidLine) {
-    // The dashes, walked out along the whole run, go to the rasteriser as
-    // plain lines in device pixels: Qt's dash stroker costs ten times more,
-    // and a dash has no joins to need it.
-    const double scale = deviceScale(painter);
-    std::vector<double> pattern;
-    for (qreal length : pen.dashPattern()) pattern.push_back(length * pen.widthF() * scale);
-    QPolygonF devicePolyline;
-    for (const QPointF& p : *polyline) devicePolyline << p * scale;
-    lines.clear();
-    addDashes(devicePolyline, pattern, pen.dashOffset() * pen.widthF() * scale, lines);
-    QPen solid(pen.brush(), pen.widthF() * scale, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    const DevicePixels inDevicePixels(painter, scale);
-    painter.setPen(solid);
-    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-  } else {
-    painter.setPen(pen);
-    painter.drawPolyline(*polyline);
-  }
-  // The dashes run on into the next run.
-  if (pen.style() != Qt::SolidLine)
-    pen.setDashOffset(pen.dashOffset() + polylineLength(polyline->constData(),
-                                                        static_cast<int>(polyline->size())) /
-                                             std::max(1.0, pen.widthF()));
+  painter.setPen(pen);
+  painter.drawPolyline(*polyline);
+}
+
+// The dashes, walked out along the whole line, go to the rasteriser as plain
+// lines in device pixels: Qt's dash stroker costs ten times more, and a dash
+// has no joins to need it.
+void ChartPainter::strokeDashes(QPainter& painter, const Series& series, const QRectF& plot,
+                                const QPen& pen) {
+  const double scale = deviceScale(painter);
+  lines_.clear();
+  seriesDashes(pixels_, plot, series.kind() == SeriesKind::Curve, scale, pen.widthF(),
+               pen.dashPattern(), dashWork_, lines_);
+  const DevicePixels inDevicePixels(painter, scale);
+  painter.setPen(dashPen(pen.brush(), pen.widthF() * scale));
+  painter.drawLines(lines_.data(), static_cast<int>(lines_.size()));
 }
 
 std::optional<ChartPainter::DirectTarget> ChartPainter::directTarget(QPainter& painter,
@@ -516,66 +505,80 @@ std::optional<ChartPainter::DirectTarget> ChartPainter::directTarget(QPainter& p
     return std::nullopt;
   const QRect deviceArea(static_cast<int>(area.left()), static_cast<int>(area.top()),
                          static_cast<int>(area.width()), static_cast<int>(area.height()));
-  return DirectTarget{target->image, target->clip & deviceArea, target->device};
+  DirectTarget direct{target->image, target->clip & deviceArea, target->device, QTransform(),
+                      painter.renderHints()};
+  const DevicePixels inDevicePixels(painter, deviceScale(painter));
+  direct.dashDevice = painter.deviceTransform();
+  return direct;
 }
 
-std::optional<CurveJob> ChartPainter::curveJob(const Series& series, const AxisMap& xMap,
+std::optional<LineJob> ChartPainter::lineJob(const Series& series, const AxisMap& xMap,
                                                const AxisMap& yMap, const QRectF& plot,
                                                double scale,
                                                const std::optional<DirectTarget>& target) {
-  if (series.kind() != SeriesKind::Curve || !series.drawsLine()) return std::nullopt;
+  if (!series.drawsLine()) return std::nullopt;
   const QPen pen = linePen(series);
-  if (pen.style() != Qt::SolidLine) return std::nullopt;
-  CurveJob job;
+  // Only an opaque line is blended straight into the pixels.
+  const bool opaque = target && pen.color().alpha() == 255;
+  const bool dashed = pen.style() != Qt::SolidLine;
+  if (dashed ? !opaque : series.kind() != SeriesKind::Curve) return std::nullopt;
+  LineJob job;
   job.series = &series;
   job.xMap = xMap;
   job.yMap = yMap;
   job.plot = plot;
   job.scale = scale;
   job.width = pen.widthF();
-  // Only an opaque line is blended straight into the pixels.
-  if (target && pen.color().alpha() == 255)
-    job.target = CurveTarget{target->device, target->clip.boundingRect()};
+  job.smooth = series.kind() == SeriesKind::Curve;
+  if (dashed) job.dashPattern = pen.dashPattern();
+  if (opaque)
+    job.target = LineTarget{target->device, target->dashDevice, target->clip,
+                            target->clip.boundingRect(), target->hints};
   return job;
 }
 
-void ChartPainter::prepareCurves(QPainter& painter, const ChartModel& model,
+void ChartPainter::prepareLines(QPainter& painter, const ChartModel& model,
                                  const ChartLayout& layout, int from, int to,
                                  const std::optional<QRectF>& within) {
-  endCurves();
-  // The curves are drawn only where the paint reaches the plot.
+  endLines();
+  // The lines are drawn only where the paint reaches the plot.
   if (within && !within->intersects(layout.plotArea().adjusted(-2.0, -2.0, 2.0, 2.0))) return;
   const AxisMap& yMap = layout.map(AxisId::Left);
   const double scale = deviceScale(painter);
   const std::optional<DirectTarget> target = directTarget(painter, layout.plotArea());
-  std::vector<CurveJob> jobs;
+  std::vector<LineJob> jobs;
   for (int s = from; s < to; ++s) {
     const Series& series = model.series(s);
     if (!series.Active() || series.count() == 0) continue;
-    if (std::optional<CurveJob> job = curveJob(series, layout.map(series.horizontalAxis()), yMap,
+    if (std::optional<LineJob> job = lineJob(series, layout.map(series.horizontalAxis()), yMap,
                                                layout.plot, scale, target))
       jobs.push_back(std::move(*job));
   }
-  // Handing curves over costs a thread's wake-up, which a small paint does
+  // Handing lines over costs a thread's wake-up, which a small paint does
   // not win back; on a single core there is no one to hand them to.
   static const bool twoCores = QThread::idealThreadCount() > 1;
   if (!twoCores || jobs.empty() || !jobs.front().target) return;
   const QRect& reached = jobs.front().target->clipBounds;
-  if (static_cast<double>(reached.width()) * reached.height() < kSharedCurveArea) return;
-  curves_ = std::make_unique<CurveBatch>(std::move(jobs));
-  curves_->start(curvePool_);
+  if (static_cast<double>(reached.width()) * reached.height() < kSharedLineArea) return;
+  batch_ = std::make_unique<LineBatch>(std::move(jobs));
+  batch_->start(linePool_);
 }
 
-void ChartPainter::endCurves() { curves_.reset(); }
+void ChartPainter::endLines() { batch_.reset(); }
 
-void ChartPainter::paintCurve(QPainter& painter, const Series& series, const CurveJob& job) {
-  const std::vector<CurveRun>* runs = curves_ ? curves_->take(job, shaper_) : nullptr;
+bool ChartPainter::paintLineRuns(QPainter& painter, const Series& series, const LineJob& job) {
+  const std::vector<LineRun>* runs = batch_ ? batch_->take(job, shaper_) : nullptr;
   if (!runs) {
-    shaper_.shape(job, curveRuns_);
-    runs = &curveRuns_;
+    if (job.dashed()) return false;
+    shaper_.shape(job, lineRuns_);
+    runs = &lineRuns_;
   }
   const QColor colour = lineColour(series);
-  for (const CurveRun& run : *runs) {
+  for (const LineRun& run : *runs) {
+    if (run.direct && run.inDrawingOrder) {
+      blendClippedSpans(*direct_->image, run.spans, colour.rgba());
+      continue;
+    }
     if (run.direct) {
       blendSpans(*direct_->image, run.spans, colour.rgba(), direct_->clip);
       continue;
@@ -585,15 +588,19 @@ void ChartPainter::paintCurve(QPainter& painter, const Series& series, const Cur
     painter.drawPolygon(run.outline, Qt::WindingFill);
     painter.setBrush(Qt::NoBrush);
   }
+  return true;
 }
 
 void ChartPainter::strokeRuns(QPainter& painter, const Series& series, const QRectF& plot,
                               const QPen& pen) {
   painter.setBrush(Qt::NoBrush);
+  if (pen.style() != Qt::SolidLine) {
+    strokeDashes(painter, series, plot, pen);
+    return;
+  }
   const bool smooth = series.kind() == SeriesKind::Curve;
-  QPen runPen = pen;
   forEachRun(pixels_, cutFrame(plot), run_,
-             [&](const QPolygonF& run) { strokeRun(painter, run, smooth, runPen); });
+             [&](const QPolygonF& run) { strokeRun(painter, run, smooth, pen); });
 }
 
 // An outline of w logical pixels is round(w × ratio) device pixels wide. Its

@@ -24,7 +24,7 @@
 #include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
 #include "chart/CoverageRaster.h"
-#include "chart/CurveSpans.h"
+#include "chart/LineSpans.h"
 #include "chart/HitTest.h"
 #include "chart/OverlayItem.h"
 
@@ -87,12 +87,12 @@ class DevicePixels {
 class ChartPainter;
 
 // Ends a painter's prepared curves when it goes out of scope.
-class CurvesEnd {
+class LinesEnd {
  public:
-  explicit CurvesEnd(ChartPainter& painter) : painter_(painter) {}
-  ~CurvesEnd();
-  CurvesEnd(const CurvesEnd&) = delete;
-  CurvesEnd& operator=(const CurvesEnd&) = delete;
+  explicit LinesEnd(ChartPainter& painter) : painter_(painter) {}
+  ~LinesEnd();
+  LinesEnd(const LinesEnd&) = delete;
+  LinesEnd& operator=(const LinesEnd&) = delete;
 
  private:
   ChartPainter& painter_;
@@ -126,11 +126,11 @@ class ChartPainter {
   // while the painter draws what lies beneath them; paintSeries takes each
   // when it comes to it. `painter` is prepared and draws the series next,
   // after the frame or a kept picture of it.
-  void prepareCurves(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
+  void prepareLines(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                      int from, int to, const std::optional<QRectF>& within = std::nullopt);
   // Done with the prepared curves: waits for the second thread to let go of
   // them. A paint that prepared curves ends with this.
-  void endCurves();
+  void endLines();
 
   // Everything above the series: overlay items, hover, legend, title, focus
   // frame, zoom rectangle.
@@ -194,16 +194,20 @@ class ChartPainter {
   void paintHover(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                   const SeriesHit& hit);
   void paintLine(QPainter& painter, const Series& series, const QRectF& plot);
-  // A smooth solid line: each run filled as its outline, from the prepared
-  // curve when there is one.
-  void paintCurve(QPainter& painter, const Series& series, const CurveJob& job);
+  // The line of `job` from its worked-out runs, prepared or worked out now:
+  // a smooth line's runs blended or filled as outlines, a dashed line's
+  // spans blended in order. False, with nothing drawn, for dashes that were
+  // not prepared: those are drawn straight.
+  bool paintLineRuns(QPainter& painter, const Series& series, const LineJob& job);
   // Strokes the series' line with `pen`: one polyline or smooth curve per run
   // of drawable points, cut at null points and at the edges of a wide frame
-  // around the plot so that far-off coordinates never reach the rasteriser.
+  // around the plot so that far-off coordinates never reach the rasteriser;
+  // a dashed line as its dashes.
   void strokeRuns(QPainter& painter, const Series& series, const QRectF& plot, const QPen& pen);
-  // One run of a series' line: a straight one as a polyline, a dashed one
-  // as its dashes, smooth or straight.
-  void strokeRun(QPainter& painter, const QPolygonF& run, bool smooth, QPen& pen);
+  // One run of a solid line, as a polyline, smooth or straight.
+  void strokeRun(QPainter& painter, const QPolygonF& run, bool smooth, const QPen& pen);
+  // A dashed line's dashes, all runs of it.
+  void strokeDashes(QPainter& painter, const Series& series, const QRectF& plot, const QPen& pen);
   // The image a painter draws on, its clip within `clipArea` there, and
   // its mapping, where a solid fill can be blended straight into the
   // pixels; none where the painter draws elsewhere or otherwise.
@@ -211,12 +215,14 @@ class ChartPainter {
     QImage* image;
     QRegion clip;
     QTransform device;
+    QTransform dashDevice;  // the mapping while dashes are drawn in device pixels
+    QPainter::RenderHints hints;
   };
   static std::optional<DirectTarget> directTarget(QPainter& painter, const QRectF& clipArea);
-  // What a smooth solid line of `series` is worked out from, `scale` device
-  // pixels to a logical one, blended into `target` when it is opaque; none
-  // for any other line.
-  static std::optional<CurveJob> curveJob(const Series& series, const AxisMap& xMap,
+  // What the line of `series` is worked out from, `scale` device pixels to
+  // a logical one, blended into `target` when it is opaque: a smooth solid
+  // line, or a dashed opaque one; none for any other line.
+  static std::optional<LineJob> lineJob(const Series& series, const AxisMap& xMap,
                                           const AxisMap& yMap, const QRectF& plot, double scale,
                                           const std::optional<DirectTarget>& target);
   void paintMarkers(QPainter& painter, const Series& series, const QRectF& plot);
@@ -227,11 +233,12 @@ class ChartPainter {
   std::vector<QPointF> pixels_;  // the series' points in pixels, reused from paint to paint
   QPolygonF run_;
   QPolygonF flattened_;
+  DashWork dashWork_;
   std::optional<DirectTarget> direct_;  // while a series' line is drawn
-  CurveShaper shaper_;
-  std::vector<CurveRun> curveRuns_;
-  QThreadPool curvePool_;                // one thread, for the prepared curves
-  std::unique_ptr<CurveBatch> curves_;  // destroyed first: it waits for the pool
+  LineShaper shaper_;
+  std::vector<LineRun> lineRuns_;
+  QThreadPool linePool_;                // one thread, for the prepared curves
+  std::unique_ptr<LineBatch> batch_;  // destroyed first: it waits for the pool
   std::vector<QLineF> lines_;
   std::vector<QRectF> rects_;
   QImage rowImage_;  // one device row of the background, repeated down the chart

@@ -349,4 +349,17 @@ void blendSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colo
   }
 }
 
+void blendClippedSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colour) {
+  for (const CoverageSpan& span : spans) {
+    QRgb* line = pixelRow(image, span.y) + span.x;
+    if (span.coverage == 255) {
+      std::fill(line, line + span.length, colour);
+      continue;
+    }
+    const std::uint32_t source = byteMultiply(colour, static_cast<std::uint32_t>(span.coverage));
+    const std::uint32_t keep = 255u - static_cast<std::uint32_t>(span.coverage);
+    for (int x = 0; x < span.length; ++x) line[x] = source + byteMultiply(line[x], keep);
+  }
+}
+
 }  // namespace velmora::chart

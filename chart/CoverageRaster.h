@@ -75,5 +75,8 @@ inline QRgb* pixelRow(const QImage& image, int y) {
 // by its coverage.
 void blendSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colour,
                 const QRegion& clip);
+// The same for spans in any order, each blended over those before it, all
+// already inside the image and the clip.
+void blendClippedSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colour);
 
 }  // namespace velmora::chart

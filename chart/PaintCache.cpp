@@ -107,7 +107,7 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
   double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
   if (!(dpr > 0.0)) dpr = 1.0;
   // Whatever a paint throws, the second thread lets go of the series first.
-  const CurvesEnd curvesEnd(painter_);
+  const LinesEnd linesEnd(painter_);
 
   const int firstChanged = firstChangedSeries(model);
   if (layer_.valid && firstChanged < layer_.seriesCount) layer_.valid = false;
@@ -136,10 +136,10 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
       if (!layer_.image.isNull()) {
         QPainter layerPainter(&layer_.image);
         painter_.prepare(layerPainter);
-        painter_.prepareCurves(layerPainter, model, layout, 0, firstChanged);
+        painter_.prepareLines(layerPainter, model, layout, 0, firstChanged);
         painter_.paintFrame(layerPainter, model, layout);
         painter_.paintSeriesRange(layerPainter, model, layout, 0, firstChanged);
-        painter_.endCurves();
+        painter_.endLines();
         layerPainter.end();
         layer_.valid = true;
         layer_.key = key;
@@ -151,9 +151,9 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
     if (layer_.valid && wide && firstChanged > layer_.seriesCount) {
       QPainter layerPainter(&layer_.image);
       painter_.prepare(layerPainter);
-      painter_.prepareCurves(layerPainter, model, layout, layer_.seriesCount, firstChanged);
+      painter_.prepareLines(layerPainter, model, layout, layer_.seriesCount, firstChanged);
       painter_.paintSeriesRange(layerPainter, model, layout, layer_.seriesCount, firstChanged);
-      painter_.endCurves();
+      painter_.endLines();
       layerPainter.end();
       layer_.seriesCount = firstChanged;
       layer_.alike.find(layer_.image);
@@ -166,13 +166,13 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
 
   painter_.prepare(painter);
   const int drawnFrom = layer_.valid ? layer_.seriesCount : 0;
-  painter_.prepareCurves(painter, model, layout, drawnFrom, model.seriesCount(), overlay.within);
+  painter_.prepareLines(painter, model, layout, drawnFrom, model.seriesCount(), overlay.within);
   if (layer_.valid)
     drawLayer(painter, region);
   else
     painter_.paintFrame(painter, model, layout, overlay.within);
   painter_.paintSeriesRange(painter, model, layout, drawnFrom, model.seriesCount(), overlay.within);
-  painter_.endCurves();
+  painter_.endLines();
   painter_.paintTop(painter, model, layout, overlay);
 
   paintedModel_ = &model;

@@ -288,4 +288,24 @@ void addDashes(const QPolygonF& line, const std::vector<double>& pattern, double
   }
 }
 
+void seriesDashes(const std::vector<QPointF>& pixels, const QRectF& plot, bool smooth,
+                  double scale, double width, const QVector<qreal>& pattern, DashWork& work,
+                  std::vector<QLineF>& dashes) {
+  work.pattern.clear();
+  for (qreal length : pattern) work.pattern.push_back(length * width * scale);
+  double offset = 0.0;  // in widths, as far as the runs before reach
+  forEachRun(pixels, cutFrame(plot), work.run, [&](const QPolygonF& run) {
+    const QPolygonF* polyline = &run;
+    if (smooth) {
+      flattenSmooth(run, scale, work.segments, work.flattened);
+      polyline = &work.flattened;
+    }
+    work.device.clear();
+    for (const QPointF& p : *polyline) work.device << p * scale;
+    addDashes(work.device, work.pattern, offset * width * scale, dashes);
+    offset = offset + polylineLength(polyline->constData(), static_cast<int>(polyline->size())) /
+                          std::max(1.0, width);
+  });
+}
+
 }  // namespace velmora::chart

@@ -115,4 +115,22 @@ void smoothLineOutline(const QPolygonF& line, double width, QPolygonF& outline);
 void addDashes(const QPolygonF& line, const std::vector<double>& pattern, double offset,
                std::vector<QLineF>& pieces);
 
+// The buffers seriesDashes reuses from call to call.
+struct DashWork {
+  QPolygonF run;
+  std::vector<QLineF> segments;
+  QPolygonF flattened;
+  QPolygonF device;
+  std::vector<double> pattern;
+};
+
+// The dashes of a series' line through `pixels`, `width` logical pixels
+// wide, in device pixels (`scale` to a logical one), appended to `dashes`:
+// run after run (cut at the edges of the plot's cut frame), a smooth run
+// flattened first, the walk along `pattern` (in widths) going on unbroken
+// from one run into the next.
+void seriesDashes(const std::vector<QPointF>& pixels, const QRectF& plot, bool smooth,
+                  double scale, double width, const QVector<qreal>& pattern, DashWork& work,
+                  std::vector<QLineF>& dashes);
+
 }  // namespace velmora::chart

@@ -1,4 +1,4 @@
-#include "chart/CurveSpans.h"
+#include "chart/LineSpans.h"
 
 #include <chrono>
 #include <cmath>
@@ -17,14 +17,16 @@ bool sameTransform(const QTransform& a, const QTransform& b) {
          a.m33() == b.m33();
 }
 
-bool sameJob(const CurveJob& a, const CurveJob& b) {
+bool sameJob(const LineJob& a, const LineJob& b) {
   if (a.series != b.series || !(a.xMap == b.xMap) || !(a.yMap == b.yMap) ||
       !exactlyEqual(a.plot, b.plot) || a.scale != b.scale || a.width != b.width ||
+      a.smooth != b.smooth || a.dashPattern != b.dashPattern ||
       a.target.has_value() != b.target.has_value())
     return false;
   return !a.target ||
          (sameTransform(a.target->device, b.target->device) &&
-          a.target->clipBounds == b.target->clipBounds);
+          sameTransform(a.target->dashDevice, b.target->dashDevice) &&
+          a.target->clip == b.target->clip && a.target->hints == b.target->hints);
 }
 
 // Far beyond the window the painter cuts an outline before it rasterises;
@@ -34,16 +36,30 @@ constexpr double kReach = 30000.0;
 
 }  // namespace
 
-void CurveShaper::shape(const CurveJob& job, std::vector<CurveRun>& runs) {
+QPen dashPen(const QBrush& brush, double width) {
+  return QPen(brush, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+}
+
+void LineShaper::shape(const LineJob& job, std::vector<LineRun>& runs) {
+  if (job.dashed() && job.target) {
+    runs.resize(1);
+    shapeDashes(job, runs.front());
+  } else {
+    shapeCurve(job, runs);
+  }
+}
+
+void LineShaper::shapeCurve(const LineJob& job, std::vector<LineRun>& runs) {
   seriesPixels(*job.series, job.xMap, job.yMap, pixels_);
   std::size_t used = 0;
   forEachRun(pixels_, cutFrame(job.plot), run_, [&](const QPolygonF& run) {
     flattenSmooth(run, job.scale, lines_, flattened_);
     if (runs.size() <= used) runs.emplace_back();
-    CurveRun& out = runs[used++];
+    LineRun& out = runs[used++];
     smoothLineOutline(flattened_, job.width, out.outline);
     out.spans.clear();
     out.direct = false;
+    out.inDrawingOrder = false;
     // The painter fills four or five corners that make a rectangle its
     // own way; an outline that small is left to it.
     if (!job.target || out.outline.size() <= 5) return;
@@ -63,20 +79,78 @@ void CurveShaper::shape(const CurveJob& job, std::vector<CurveRun>& runs) {
   runs.resize(used);
 }
 
-CurveBatch::CurveBatch(std::vector<CurveJob> jobs) {
+// Each dash is drawn by the painter's own line rasteriser, through the
+// painter's mapping and clip, on a blank image, and read back: what the
+// painter would blend into the window, to the pixel, as long as each dash
+// is blended on its own and in turn, since one dash may cover another.
+void LineShaper::shapeDashes(const LineJob& job, LineRun& run) {
+  run.direct = true;
+  run.inDrawingOrder = true;
+  run.spans.clear();
+  run.outline.clear();
+  const LineTarget& target = *job.target;
+  if (target.clipBounds.isEmpty()) return;
+  seriesPixels(*job.series, job.xMap, job.yMap, pixels_);
+  dashes_.clear();
+  seriesDashes(pixels_, job.plot, job.smooth, job.scale, job.width, job.dashPattern, dashWork_,
+               dashes_);
+  if (dashes_.empty()) return;
+
+  const QSize reach(target.clipBounds.right() + 1, target.clipBounds.bottom() + 1);
+  if (scratch_.width() < reach.width() || scratch_.height() < reach.height()) {
+    scratch_ = QImage(reach.expandedTo(scratch_.size()), QImage::Format_Alpha8);
+    scratch_.fill(0);
+  }
+  const double width = job.width * job.scale;
+  // A dash covers nothing further than half its width from its ends.
+  const double margin = width / 2.0 + 2.0;
+  QPainter painter(&scratch_);
+  painter.setRenderHints(target.hints);
+  painter.setClipRegion(target.clip);
+  painter.setTransform(target.dashDevice);
+  painter.setPen(dashPen(Qt::white, width));
+  for (const QLineF& dash : dashes_) {
+    painter.drawLine(dash);
+    const QRectF reached = QRectF(target.dashDevice.map(dash.p1()), target.dashDevice.map(dash.p2()))
+                               .normalized()
+                               .adjusted(-margin, -margin, margin, margin);
+    takeDash(reached.toAlignedRect() & target.clipBounds, run.spans);
+  }
+}
+
+void LineShaper::takeDash(const QRect& area, std::vector<CoverageSpan>& spans) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    uchar* row = const_cast<uchar*>(scratch_.constScanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const int coverage = row[x];
+      if (coverage == 0) continue;
+      row[x] = 0;
+      if (!spans.empty()) {
+        CoverageSpan& last = spans.back();
+        if (last.y == y && last.x + last.length == x && last.coverage == coverage) {
+          ++last.length;
+          continue;
+        }
+      }
+      spans.push_back(CoverageSpan{y, x, 1, coverage});
+    }
+  }
+}
+
+LineBatch::LineBatch(std::vector<LineJob> jobs) {
   entries_.reserve(jobs.size());
-  for (CurveJob& job : jobs) {
+  for (LineJob& job : jobs) {
     entries_.push_back(std::make_unique<Entry>());
     entries_.back()->job = std::move(job);
   }
 }
 
-CurveBatch::~CurveBatch() {
+LineBatch::~LineBatch() {
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return !helperRunning_; });
 }
 
-void CurveBatch::start(QThreadPool& pool) {
+void LineBatch::start(QThreadPool& pool) {
   if (entries_.empty()) return;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -85,12 +159,12 @@ void CurveBatch::start(QThreadPool& pool) {
   pool.start([this] { helperLoop(); });
 }
 
-bool CurveBatch::claim(Entry& entry) {
+bool LineBatch::claim(Entry& entry) {
   int expected = kPending;
   return entry.state.compare_exchange_strong(expected, kRunning, std::memory_order_acq_rel);
 }
 
-void CurveBatch::finish(Entry& entry) {
+void LineBatch::finish(Entry& entry) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     entry.state.store(kDone, std::memory_order_release);
@@ -98,7 +172,7 @@ void CurveBatch::finish(Entry& entry) {
   done_.notify_all();
 }
 
-void CurveBatch::waitUntilDone(const Entry& entry) {
+void LineBatch::waitUntilDone(const Entry& entry) {
   // The helper is at most one curve from done: watched for a while first,
   // since going to sleep and being woken costs more than most of that wait.
   const auto until = std::chrono::steady_clock::now() + kWatch;
@@ -109,8 +183,8 @@ void CurveBatch::waitUntilDone(const Entry& entry) {
   done_.wait(lock, [&] { return entry.state.load(std::memory_order_acquire) == kDone; });
 }
 
-void CurveBatch::helperLoop() {
-  thread_local CurveShaper shaper;
+void LineBatch::helperLoop() {
+  thread_local LineShaper shaper;
   // From the last curve back: the painting thread takes them from the
   // first, so that the two meet with as little waiting as can be.
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
@@ -125,11 +199,16 @@ void CurveBatch::helperLoop() {
   done_.notify_all();
 }
 
-const std::vector<CurveRun>* CurveBatch::take(const CurveJob& job, CurveShaper& shaper) {
+const std::vector<LineRun>* LineBatch::take(const LineJob& job, LineShaper& shaper) {
   for (const std::unique_ptr<Entry>& entry : entries_) {
     if (entry->job.series != job.series) continue;
     if (!sameJob(entry->job, job)) return nullptr;
     if (claim(*entry)) {
+      // Read back, dashes cost more than drawn straight.
+      if (entry->job.dashed()) {
+        entry->state.store(kDone, std::memory_order_release);
+        return nullptr;
+      }
       shaper.shape(entry->job, entry->runs);
       entry->state.store(kDone, std::memory_order_release);
     } else {

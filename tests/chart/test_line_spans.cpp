@@ -1,0 +1,370 @@
+// Lines worked out on a second thread come out as when the painting thread
+// works them out itself, whichever thread gets to each first; dashes read
+// back blend into the very pixels the painter draws straight.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <QThreadPool>
+
+#include "chart/LineSpans.h"
+#include "chart/PaintCache.h"
+#include "test_paint_fixture.h"
+
+namespace velmora::chart::testing {
+namespace {
+
+double gait(double t) { return 12.0 * std::sin(6.0 * t) * std::exp(-1.5 * t) + 2.0 * t; }
+
+// A smooth curve on the bottom axis; `gapAt` >= 0 puts a null point there,
+// so that the line comes in two runs.
+Series& addCurve(ChartModel& model, const std::string& name, Argb colour, double lift,
+                 int gapAt = -1) {
+  Series& curve = model.addSeries(name, name, SeriesKind::Curve, AxisId::Bottom, colour);
+  curve.setShowInLegend(false);
+  curve.setLine({true, false, 2});
+  for (int i = 0; i <= 120; ++i) {
+    if (i == gapAt)
+      curve.addNull();
+    else
+      curve.add(i * 60.0 / 120.0, gait(i / 120.0) + lift);
+  }
+  return curve;
+}
+
+// A dashed line on the bottom axis, smooth or straight, with a null point
+// at `gapAt` when that is 0 or more.
+Series& addDashed(ChartModel& model, const std::string& name, SeriesKind kind, Argb colour,
+                  double lift, int gapAt = -1) {
+  Series& line = model.addSeries(name, name, kind, AxisId::Bottom, colour);
+  line.setShowInLegend(false);
+  line.setLine({true, true, 2});
+  for (int i = 0; i <= 60; ++i) {
+    if (i == gapAt)
+      line.addNull();
+    else
+      line.add(i * 60.0 / 60.0, gait(i / 60.0) + lift);
+  }
+  return line;
+}
+
+const QVector<qreal> kDashes = {4.0, 2.0};
+
+bool sameRuns(const std::vector<LineRun>& a, const std::vector<LineRun>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t r = 0; r < a.size(); ++r) {
+    if (a[r].direct != b[r].direct || a[r].inDrawingOrder != b[r].inDrawingOrder ||
+        a[r].outline != b[r].outline ||
+        a[r].spans.size() != b[r].spans.size())
+      return false;
+    for (std::size_t i = 0; i < a[r].spans.size(); ++i) {
+      const CoverageSpan& x = a[r].spans[i];
+      const CoverageSpan& y = b[r].spans[i];
+      if (x.y != y.y || x.x != y.x || x.length != y.length || x.coverage != y.coverage)
+        return false;
+    }
+  }
+  return true;
+}
+
+class LineBatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensureApplication();
+    setUpAxes(model);
+    for (int k = 0; k < 6; ++k)
+      addCurve(model, "Curve" + std::to_string(k), k % 2 ? kBlue : kGreen, k * 1.5 - 4.0,
+               k % 3 == 0 ? 40 + k : -1);
+    addDashed(model, "SmoothDashes", SeriesKind::Curve, kBlue, 1.0);
+    addDashed(model, "StraightDashes", SeriesKind::Line, kGreen, -1.0, 25);
+    layout = computeLayout(model, QSizeF(1800, 1100));
+    for (int k = 0; k < model.seriesCount(); ++k) jobs.push_back(job(model.series(k)));
+    LineShaper alone;
+    for (const LineJob& j : jobs) {
+      expected.emplace_back();
+      alone.shape(j, expected.back());
+    }
+  }
+
+  LineJob job(const Series& series) const {
+    LineJob j;
+    j.series = &series;
+    j.xMap = layout.map(AxisId::Bottom);
+    j.yMap = layout.map(AxisId::Left);
+    j.plot = layout.plot;
+    j.scale = 1.0;
+    j.width = 2.0;
+    j.smooth = series.kind() == SeriesKind::Curve;
+    if (series.line().dashed) j.dashPattern = kDashes;
+    const QRect bounds(0, 0, 1800, 1100);
+    j.target = LineTarget{QTransform(), QTransform(), QRegion(bounds), bounds,
+                          QPainter::Antialiasing};
+    return j;
+  }
+
+  ChartModel model;
+  ChartLayout layout;
+  std::vector<LineJob> jobs;
+  std::vector<std::vector<LineRun>> expected;
+};
+
+TEST_F(LineBatchTest, EveryLineComesOutAsWorkedOutAlone) {
+  ASSERT_GT(expected[0].size(), 1u) << "the first curve comes in two runs";
+  ASSERT_TRUE(expected[1][0].direct);
+  for (int k : {6, 7}) {
+    ASSERT_EQ(expected[static_cast<std::size_t>(k)].size(), 1u);
+    ASSERT_TRUE(expected[static_cast<std::size_t>(k)][0].inDrawingOrder);
+    ASSERT_GT(expected[static_cast<std::size_t>(k)][0].spans.size(), 100u);
+  }
+  // Taken first to last, last to first, and every other one first: the
+  // helper and the painting thread meet at different lines each time.
+  const std::vector<std::vector<int>> orders = {
+      {0, 1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1, 0}, {0, 2, 4, 6, 1, 3, 5, 7}};
+  QThreadPool pool;
+  pool.setMaxThreadCount(1);
+  LineShaper shaper;
+  for (int round = 0; round < 20; ++round)
+    for (const std::vector<int>& order : orders) {
+      LineBatch batch(jobs);
+      batch.start(pool);
+      for (int k : order) {
+        const std::vector<LineRun>* runs = batch.take(jobs[k], shaper);
+        // Dashes the helper has not started are left to the painter.
+        if (!runs && jobs[k].dashed()) continue;
+        ASSERT_NE(runs, nullptr) << k;
+        EXPECT_TRUE(sameRuns(*runs, expected[static_cast<std::size_t>(k)])) << "line " << k;
+      }
+    }
+}
+
+TEST_F(LineBatchTest, GivesOnlyTheLineItWasAskedToWorkOut) {
+  QThreadPool pool;
+  pool.setMaxThreadCount(1);
+  LineShaper shaper;
+  LineBatch batch({jobs[0], jobs[1]});
+  batch.start(pool);
+
+  EXPECT_EQ(batch.take(jobs[2], shaper), nullptr) << "a curve not in the batch";
+  LineJob moved = jobs[0];
+  moved.xMap.minimum += 1.0;
+  EXPECT_EQ(batch.take(moved, shaper), nullptr) << "another range";
+  LineJob elsewhere = jobs[1];
+  elsewhere.target->clip = QRegion(0, 0, 900, 1100);
+  elsewhere.target->clipBounds = elsewhere.target->clip.boundingRect();
+  EXPECT_EQ(batch.take(elsewhere, shaper), nullptr) << "another clip";
+  LineJob dashed = jobs[1];
+  dashed.dashPattern = kDashes;
+  EXPECT_EQ(batch.take(dashed, shaper), nullptr) << "dashed";
+  LineJob finer = jobs[1];
+  finer.scale = 2.0;
+  EXPECT_EQ(batch.take(finer, shaper), nullptr) << "another scale";
+
+  const std::vector<LineRun>* runs = batch.take(jobs[1], shaper);
+  ASSERT_NE(runs, nullptr);
+  EXPECT_TRUE(sameRuns(*runs, expected[1]));
+}
+
+TEST_F(LineBatchTest, ABatchLeftUntakenWaitsForItsHelper) {
+  QThreadPool pool;
+  pool.setMaxThreadCount(1);
+  for (int round = 0; round < 20; ++round) {
+    LineBatch batch(jobs);
+    batch.start(pool);
+  }
+  SUCCEED();
+}
+
+// A dashed line's spans, read back from the painter's own rasteriser and
+// blended, against the painter drawing the same dashes straight onto the
+// same pixels: at each ratio, in both window formats, within a clip with a
+// hole in it (device pixels), for a smooth and a straight line.
+struct DashCase {
+  double ratio;
+  QImage::Format format;
+  bool hole;
+  SeriesKind kind;
+};
+
+class DashSpansTest : public ::testing::TestWithParam<DashCase> {
+ protected:
+  // Opaque noise on RGB32; on premultiplied ARGB32 any valid pixel, some
+  // of them translucent, so that every mistake in the blend shows.
+  static QImage noise(QSize size, double ratio, QImage::Format format) {
+    QImage image(size * ratio, format);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        const quint32 bits = random.generate();
+        const int alpha = format == QImage::Format_RGB32 || (bits & 1) ? 255 : (bits >> 24);
+        row[x] = qRgba(static_cast<int>((bits >> 16) & 0xff) * alpha / 255,
+                       static_cast<int>((bits >> 8) & 0xff) * alpha / 255,
+                       static_cast<int>(bits & 0xff) * alpha / 255, alpha);
+      }
+    }
+    image.setDevicePixelRatio(ratio);
+    return image;
+  }
+};
+
+TEST_P(DashSpansTest, BlendAsThePainterDrawsThemStraight) {
+  ensureApplication();
+  const DashCase c = GetParam();
+  ChartModel model;
+  setUpAxes(model);
+  const Series& line = addDashed(model, "Dashes", c.kind, 0xFF1030C0, 0.0, 33);
+  const QSize size(700, 450);
+  const ChartLayout layout = computeLayout(model, QSizeF(size));
+  // Whole device pixels at every ratio here.
+  QRegion logicalClip(QRect(20, 20, 600, 400));
+  if (c.hole) logicalClip -= QRegion(QRect(200, 100, 100, 200));
+  QRegion deviceClip;
+  for (const QRect& r : logicalClip)
+    deviceClip += QRect(QPoint(static_cast<int>(r.left() * c.ratio), static_cast<int>(r.top() * c.ratio)),
+                        QSize(static_cast<int>(r.width() * c.ratio), static_cast<int>(r.height() * c.ratio)));
+
+  QImage straight = noise(size, c.ratio, c.format);
+  QImage blended = straight.copy();
+
+  std::vector<QPointF> pixels;
+  seriesPixels(line, layout.map(AxisId::Bottom), layout.map(AxisId::Left), pixels);
+  DashWork work;
+  std::vector<QLineF> dashes;
+  seriesDashes(pixels, layout.plot, c.kind == SeriesKind::Curve, c.ratio, 2.0, kDashes, work,
+               dashes);
+  ASSERT_GT(dashes.size(), 50u);
+
+  LineJob job;
+  job.series = &line;
+  job.xMap = layout.map(AxisId::Bottom);
+  job.yMap = layout.map(AxisId::Left);
+  job.plot = layout.plot;
+  job.scale = c.ratio;
+  job.width = 2.0;
+  job.smooth = c.kind == SeriesKind::Curve;
+  job.dashPattern = kDashes;
+  {
+    QPainter painter(&straight);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRegion(logicalClip);
+    ASSERT_NEAR(painter.deviceTransform().m11(), c.ratio, 0.0);
+    const DevicePixels inDevicePixels(painter, c.ratio);
+    job.target = LineTarget{QTransform::fromScale(c.ratio, c.ratio), painter.deviceTransform(),
+                            deviceClip, deviceClip.boundingRect(), painter.renderHints()};
+    painter.setPen(dashPen(QColor(0xFF1030C0u), 2.0 * c.ratio));
+    painter.drawLines(dashes.data(), static_cast<int>(dashes.size()));
+  }
+
+  LineShaper shaper;
+  std::vector<LineRun> runs;
+  shaper.shape(job, runs);
+  ASSERT_EQ(runs.size(), 1u);
+  ASSERT_TRUE(runs[0].direct && runs[0].inDrawingOrder);
+  blendClippedSpans(blended, runs[0].spans, 0xFF1030C0u);
+  EXPECT_EQ(blended, straight);
+
+  // The scratch is blank again: a second line read back on it comes out the same.
+  std::vector<LineRun> again;
+  shaper.shape(job, again);
+  EXPECT_TRUE(sameRuns(again, runs));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DashSpansTest,
+    ::testing::Values(DashCase{1.0, QImage::Format_RGB32, true, SeriesKind::Line},
+                      DashCase{1.0, QImage::Format_ARGB32_Premultiplied, false, SeriesKind::Curve},
+                      DashCase{1.5, QImage::Format_RGB32, false, SeriesKind::Line},
+                      DashCase{1.5, QImage::Format_ARGB32_Premultiplied, false, SeriesKind::Curve},
+                      DashCase{2.0, QImage::Format_RGB32, true, SeriesKind::Curve},
+                      DashCase{2.0, QImage::Format_ARGB32_Premultiplied, true, SeriesKind::Line}),
+    [](const ::testing::TestParamInfo<DashCase>& info) {
+      const DashCase& c = info.param;
+      return "at_" + std::to_string(static_cast<int>(c.ratio * 100)) +
+             (c.format == QImage::Format_RGB32 ? "_rgb32" : "_argb32pm") +
+             (c.hole ? "_holed" : "") + (c.kind == SeriesKind::Curve ? "_smooth" : "_straight");
+    });
+
+// The program's chart with its smooth curves, large enough at each ratio for
+// the lines to be shared with a second thread.
+class SharedLinePaintTest : public ::testing::TestWithParam<double> {
+ protected:
+  void SetUp() override {
+    ensureApplication();
+    setUpChart(model);
+    for (int i = 0; i < 53; ++i) model.series(kFast).add(i, gait(i / 52.0));
+    for (int k = 0; k < 20; ++k) model.series(kNormFast).add(k * 52.0 / 19.0, gait(k / 19.0));
+    addCurve(model, "Series7", kBlue, 0.0, 70);
+    addCurve(model, "Series8", kGreen, -3.0);
+    // Translucent: left to the painter, in its turn among the others.
+    addCurve(model, "Faint", 0x80FF0000, 3.0).setTransparency(40);
+    // Last, so that the helper starts with them.
+    addDashed(model, "SmoothDashes", SeriesKind::Curve, 0xFF806000, 4.0);
+    addDashed(model, "StraightDashes", SeriesKind::Line, 0xFF008080, -4.0, 20);
+  }
+
+  QImage blank() const { return blankImage(kSize, GetParam()); }
+
+  // Part by part on this thread alone, as a paint that shares nothing.
+  QImage alone() const {
+    QImage image = blank();
+    QPainter painter(&image);
+    ChartPainter chart;
+    const ChartLayout layout = computeLayout(model, QSizeF(kSize));
+    chart.paintFrame(painter, model, layout);
+    chart.paintSeriesRange(painter, model, layout, 0, model.seriesCount());
+    chart.paintTop(painter, model, layout, {});
+    return image;
+  }
+
+  static constexpr QSize kSize = QSize(1600, 1000);
+  ChartModel model;
+};
+
+TEST_P(SharedLinePaintTest, DrawsWhatAPaintOnOneThreadDraws) {
+  const QImage reference = alone();
+  const ChartLayout layout = computeLayout(model, QSizeF(kSize));
+  ASSERT_GE(layout.plot.width() * layout.plot.height() * GetParam() * GetParam(), 1.0e6)
+      << "the plot is large enough to share its curves";
+
+  ChartPainter chart;
+  for (int round = 0; round < 5; ++round) {
+    QImage image = blank();
+    QPainter painter(&image);
+    chart.paint(painter, model, layout);
+    painter.end();
+    ASSERT_EQ(image, reference) << "round " << round;
+  }
+
+  // Through the kept picture: drawn into it, then over a copy of it.
+  PaintCache cache;
+  for (int round = 0; round < 3; ++round) {
+    QImage image = blank();
+    QPainter painter(&image);
+    cache.paint(painter, model, layout, {}, image.format());
+    painter.end();
+    ASSERT_EQ(image, reference) << "cached round " << round;
+  }
+  // A curve refilled: the picture keeps what lies below it, and the paint
+  // shares the lines from there on.
+  Series& slowCurve = model.series(model.seriesCount() - 4);
+  slowCurve.clear();
+  for (int i = 0; i <= 90; ++i) slowCurve.add(i * 60.0 / 90.0, gait(i / 90.0) - 5.0);
+  const QImage changed = alone();
+  QImage image = blank();
+  QPainter painter(&image);
+  cache.paint(painter, model, layout, {}, image.format());
+  painter.end();
+  EXPECT_EQ(image, changed);
+  EXPECT_EQ(cache.keptSeriesCount(), model.seriesCount() - 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, SharedLinePaintTest, ::testing::Values(1.0, 1.5, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                           return "at_" + std::to_string(static_cast<int>(info.param * 100));
+                         });
+
+}  // namespace
+}  // namespace velmora::chart::testing
