@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "chart/ChartLayout.h"
@@ -121,18 +123,28 @@ void LineShaper::shapeDashes(const LineJob& job, LineRun& run) {
 void LineShaper::takeDash(const QRect& area, std::vector<CoverageSpan>& spans) {
   for (int y = area.top(); y <= area.bottom(); ++y) {
     uchar* row = const_cast<uchar*>(scratch_.constScanLine(y));
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const int coverage = row[x];
-      if (coverage == 0) continue;
-      row[x] = 0;
-      if (!spans.empty()) {
-        CoverageSpan& last = spans.back();
-        if (last.y == y && last.x + last.length == x && last.coverage == coverage) {
-          ++last.length;
+    int x = area.left();
+    const int end = area.right() + 1;
+    while (x < end) {
+      // Most of the box is blank: eight pixels at a time past it.
+      if (end - x >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, row + x, sizeof eight);
+        if (eight == 0) {
+          x += 8;
           continue;
         }
       }
-      spans.push_back(CoverageSpan{y, x, 1, coverage});
+      const int coverage = row[x];
+      if (coverage != 0) {
+        row[x] = 0;
+        CoverageSpan* last = spans.empty() ? nullptr : &spans.back();
+        if (last && last->y == y && last->x + last->length == x && last->coverage == coverage)
+          ++last->length;
+        else
+          spans.push_back(CoverageSpan{y, x, 1, coverage});
+      }
+      ++x;
     }
   }
 }
