@@ -155,7 +155,7 @@ void ChartPainter::paint(QPainter& painter, const ChartModel& model, const Chart
                          const PaintOverlay& overlay) {
   const LinesEnd linesEnd(*this);
   prepare(painter);
-  prepareLines(painter, model, layout, 0, model.seriesCount());
+  prepareLines(painter, model, layout, 0, model.seriesCount(), true);
   paintFrame(painter, model, layout);
   paintSeriesRange(painter, model, layout, 0, model.seriesCount());
   endLines();
@@ -538,8 +538,8 @@ std::optional<LineJob> ChartPainter::lineJob(const Series& series, const AxisMap
 }
 
 void ChartPainter::prepareLines(QPainter& painter, const ChartModel& model,
-                                 const ChartLayout& layout, int from, int to,
-                                 const std::optional<QRectF>& within) {
+                                const ChartLayout& layout, int from, int to, bool frameFirst,
+                                const std::optional<QRectF>& within) {
   endLines();
   // The lines are drawn only where the paint reaches the plot.
   if (within && !within->intersects(layout.plotArea().adjusted(-2.0, -2.0, 2.0, 2.0))) return;
@@ -550,9 +550,9 @@ void ChartPainter::prepareLines(QPainter& painter, const ChartModel& model,
   for (int s = from; s < to; ++s) {
     const Series& series = model.series(s);
     if (!series.Active() || series.count() == 0) continue;
-    if (std::optional<LineJob> job = lineJob(series, layout.map(series.horizontalAxis()), yMap,
-                                               layout.plot, scale, target))
-      jobs.push_back(std::move(*job));
+    std::optional<LineJob> job =
+        lineJob(series, layout.map(series.horizontalAxis()), yMap, layout.plot, scale, target);
+    if (job && (frameFirst || !job->dashed())) jobs.push_back(std::move(*job));
   }
   // Handing lines over costs a thread's wake-up, which a small paint does
   // not win back; on a single core there is no one to hand them to.

@@ -125,9 +125,12 @@ class ChartPainter {
   // Has a second thread work out the smooth curves among series [from, to)
   // while the painter draws what lies beneath them; paintSeries takes each
   // when it comes to it. `painter` is prepared and draws the series next,
-  // after the frame or a kept picture of it.
+  // after the frame (`frameFirst`) or a kept picture of it. Only behind a
+  // frame does the second thread have the time to read dashed lines back
+  // as well, which costs it more than drawing them straight costs the painter.
   void prepareLines(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
-                     int from, int to, const std::optional<QRectF>& within = std::nullopt);
+                    int from, int to, bool frameFirst,
+                    const std::optional<QRectF>& within = std::nullopt);
   // Done with the prepared curves: waits for the second thread to let go of
   // them. A paint that prepared curves ends with this.
   void endLines();
@@ -223,8 +226,8 @@ class ChartPainter {
   // a logical one, blended into `target` when it is opaque: a smooth solid
   // line, or a dashed opaque one; none for any other line.
   static std::optional<LineJob> lineJob(const Series& series, const AxisMap& xMap,
-                                          const AxisMap& yMap, const QRectF& plot, double scale,
-                                          const std::optional<DirectTarget>& target);
+                                        const AxisMap& yMap, const QRectF& plot, double scale,
+                                        const std::optional<DirectTarget>& target);
   void paintMarkers(QPainter& painter, const Series& series, const QRectF& plot);
   void paintMarks(QPainter& painter, const Series& series, const QRectF& plot);
 

@@ -136,7 +136,7 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
       if (!layer_.image.isNull()) {
         QPainter layerPainter(&layer_.image);
         painter_.prepare(layerPainter);
-        painter_.prepareLines(layerPainter, model, layout, 0, firstChanged);
+        painter_.prepareLines(layerPainter, model, layout, 0, firstChanged, true);
         painter_.paintFrame(layerPainter, model, layout);
         painter_.paintSeriesRange(layerPainter, model, layout, 0, firstChanged);
         painter_.endLines();
@@ -151,7 +151,8 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
     if (layer_.valid && wide && firstChanged > layer_.seriesCount) {
       QPainter layerPainter(&layer_.image);
       painter_.prepare(layerPainter);
-      painter_.prepareLines(layerPainter, model, layout, layer_.seriesCount, firstChanged);
+      painter_.prepareLines(layerPainter, model, layout, layer_.seriesCount, firstChanged,
+                            false);
       painter_.paintSeriesRange(layerPainter, model, layout, layer_.seriesCount, firstChanged);
       painter_.endLines();
       layerPainter.end();
@@ -166,7 +167,8 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
 
   painter_.prepare(painter);
   const int drawnFrom = layer_.valid ? layer_.seriesCount : 0;
-  painter_.prepareLines(painter, model, layout, drawnFrom, model.seriesCount(), overlay.within);
+  painter_.prepareLines(painter, model, layout, drawnFrom, model.seriesCount(), !layer_.valid,
+                        overlay.within);
   if (layer_.valid)
     drawLayer(painter, region);
   else
