@@ -318,26 +318,33 @@ void blendSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colo
                 const QRegion& clip) {
   constexpr std::ptrdiff_t kLookAhead = 8;
   const QRect imageRect = image.rect();
+  // The image's own pixels, written without detaching them (see pixelRow).
+  uchar* const bits = const_cast<uchar*>(image.constBits());
+  const qsizetype stride = image.bytesPerLine();
+  const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
   for (const QRect& rect : clip) {
     const QRect area = rect.intersected(imageRect);
     if (area.isEmpty()) continue;
+    const int left = area.left();
+    const int right = area.right() + 1;
+    const int bottom = area.bottom();
     // Spans come row by row: start at the first in the rectangle's rows.
     auto it = std::lower_bound(spans.begin(), spans.end(), area.top(),
                                [](const CoverageSpan& s, int y) { return s.y < y; });
-    for (; it != spans.end() && it->y <= area.bottom(); ++it) {
+    const auto end = spans.end();
+    for (; it != end && it->y <= bottom; ++it) {
       // The pixels a few spans on are likely out of the cache (the
       // background under them was just copied past it): ask for them now.
 #if defined(__GNUC__)
-      if (spans.end() - it > kLookAhead) {
+      if (end - it > kLookAhead) {
         const CoverageSpan& ahead = it[kLookAhead];
-        if (ahead.y <= area.bottom() && ahead.x >= area.left() && ahead.x <= area.right())
-          __builtin_prefetch(image.constScanLine(ahead.y) + ahead.x * 4, 1);
+        if (ahead.y <= bottom) __builtin_prefetch(row(ahead.y) + ahead.x, 1);
       }
 #endif
-      const int from = std::max(it->x, area.left());
-      const int to = std::min(it->x + it->length, area.right() + 1);
+      const int from = std::max(it->x, left);
+      const int to = std::min(it->x + it->length, right);
       if (from >= to) continue;
-      QRgb* line = pixelRow(image, it->y);
+      QRgb* line = row(it->y);
       if (it->coverage == 255) {
         std::fill(line + from, line + to, colour);
         continue;
