@@ -16,6 +16,7 @@
 
 #include "ui/Unit1.h"
 #include "ui/WindowPlacement.h"
+#include "widgets/PlainLabel.h"
 
 namespace velmora::ui {
 
@@ -229,7 +230,7 @@ void TForm1::createAxes() {
 
 void TForm1::createPanel() {
   auto label = [this](const char* name, const QString& text, QRect geometry, int pixelSize) {
-    auto* result = new QLabel(text, Chart1);
+    auto* result = new widgets::PlainLabel(text, Chart1);
     result->setObjectName(QString::fromLatin1(name));
     result->setGeometry(geometry);
     result->setFont(pixelFont(pixelSize));

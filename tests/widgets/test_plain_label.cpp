@@ -1,0 +1,98 @@
+// The plain label draws the very pixels of a QLabel with the same text,
+// font, geometry and alignment, over a picture that shows every blend, at
+// each display scale; and it follows a change of text after it has drawn.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <QImage>
+#include <QLabel>
+#include <QRandomGenerator>
+
+#include "widgets/PlainLabel.h"
+
+namespace velmora::widgets {
+namespace {
+
+const QString kHint = QStringLiteral(
+    "To zoom an area: drag a rectangle down+right.\n"
+    "To pan: drag with right button.\n"
+    "To reset: drag up+left.");
+
+// Noise at `ratio` device pixels to a logical one, for a label to be drawn on.
+QImage noise(QSize size, qreal ratio) {
+  QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+  QRandomGenerator random(11);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) row[x] = 0xff000000u | random.generate();
+  }
+  image.setDevicePixelRatio(ratio);
+  return image;
+}
+
+struct LabelCase {
+  const char* what;
+  QString text;
+  int pixelSize;
+  QSize size;  // empty: fitted to the text
+  Qt::Alignment alignment;
+  int margin = 0;
+};
+
+// Each label alone over the same noise.
+QImage drawn(QLabel& label, const LabelCase& c, qreal ratio) {
+  QFont font;
+  font.setPixelSize(c.pixelSize);
+  label.setFont(font);
+  label.setWordWrap(false);
+  label.setAlignment(c.alignment);
+  label.setMargin(c.margin);
+  if (c.size.isEmpty())
+    label.adjustSize();
+  else
+    label.resize(c.size);
+  QImage image = noise(QSize(440, 90), ratio);
+  label.render(&image, QPoint(3, 2), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+TEST(PlainLabel, DrawsAsAQLabelDoes) {
+  const LabelCase cases[] = {
+      {"the hint, fitted", kHint, 12, {}, Qt::AlignLeft | Qt::AlignVCenter},
+      {"the hint in another size", kHint, 13, {}, Qt::AlignLeft | Qt::AlignVCenter},
+      {"the hint, small", kHint, 11, {}, Qt::AlignLeft | Qt::AlignVCenter},
+      {"the hint in a box too low for it", kHint, 16, {300, 30}, Qt::AlignLeft | Qt::AlignVCenter},
+      {"the hint cut at its margin", kHint, 16, {300, 40}, Qt::AlignLeft | Qt::AlignTop, 6},
+      {"one line at the bottom of a tall box", QStringLiteral("Stretch"), 16, {80, 60},
+       Qt::AlignLeft | Qt::AlignBottom},
+      {"one line at the top", QStringLiteral("Points"), 16, {80, 60}, Qt::AlignLeft | Qt::AlignTop},
+      {"centred: drawn as QLabel", QStringLiteral("3"), 16, {33, 20}, Qt::AlignCenter},
+  };
+  for (const qreal ratio : {1.0, 1.25, 1.5, 2.0})
+    for (const LabelCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(ratio));
+      QLabel reference(c.text);
+      PlainLabel plain(c.text);
+      EXPECT_EQ(drawn(plain, c, ratio), drawn(reference, c, ratio));
+    }
+}
+
+TEST(PlainLabel, FollowsItsTextAndFont) {
+  const LabelCase first{"hint", kHint, 12, {}, Qt::AlignLeft | Qt::AlignVCenter};
+  PlainLabel plain(first.text);
+  QLabel reference(first.text);
+  ASSERT_EQ(drawn(plain, first, 1.0), drawn(reference, first, 1.0));
+
+  const LabelCase changed{"another text", QStringLiteral("Another text,\non two lines"), 12, {},
+                          Qt::AlignLeft | Qt::AlignVCenter};
+  plain.setText(changed.text);
+  reference.setText(changed.text);
+  EXPECT_EQ(drawn(plain, changed, 1.0), drawn(reference, changed, 1.0));
+
+  const LabelCase larger{"larger", changed.text, 15, {}, Qt::AlignLeft | Qt::AlignVCenter};
+  EXPECT_EQ(drawn(plain, larger, 2.0), drawn(reference, larger, 2.0));
+}
+
+}  // namespace
+}  // namespace velmora::widgets

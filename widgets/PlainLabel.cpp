@@ -1,0 +1,86 @@
+#include "widgets/PlainLabel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextOption>
+
+namespace velmora::widgets {
+
+bool PlainLabel::drawsLaidOut() const {
+  const bool plain = textFormat() == Qt::PlainText ||
+                     (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text()));
+  const Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), this->alignment());
+  return plain && !wordWrap() && isEnabled() && frameShape() == QFrame::NoFrame && indent() <= 0 &&
+         !buddy() && pixmap().isNull() && !text().isRightToLeft() &&
+         !(alignment & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify));
+}
+
+// The painter's own steps for a text in a rectangle: lines as long as they
+// come, each on a whole pixel below the last with the font's leading
+// between, the block placed by the vertical alignment.
+void PlainLabel::layOut(const QFont& font, const QRect& rect, Qt::Alignment alignment) {
+  if (laidOut_ && laidText_ == text() && laidFont_ == font && laidRect_ == rect &&
+      laidAlignment_ == alignment)
+    return;
+  QString lines = text();
+  lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  layout_.setText(lines);
+  layout_.setFont(font);
+  QTextOption option;
+  option.setTextDirection(Qt::LeftToRight);
+  layout_.setTextOption(option);
+  layout_.setCacheEnabled(true);
+  const qreal leading = QFontMetricsF(font).leading();
+  qreal height = -leading;
+  qreal width = 0.0;
+  layout_.beginLayout();
+  for (;;) {
+    QTextLine line = layout_.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(0x01000000);
+    height = std::ceil(height + leading);
+    line.setPosition(QPointF(0.0, height));
+    height += line.ascent() + line.descent();
+    width = std::max(width, line.naturalTextWidth());
+    // Lines below the rectangle are not laid out.
+    if (height >= rect.height()) break;
+  }
+  layout_.endLayout();
+  qreal top = 0.0;
+  if (alignment & Qt::AlignBottom)
+    top = rect.height() - height;
+  else if (alignment & Qt::AlignVCenter)
+    top = (rect.height() - height) / 2.0;
+  bounds_ = QRectF(rect.x(), rect.y() + top, width, height);
+  laidOut_ = true;
+  laidText_ = text();
+  laidFont_ = font;
+  laidRect_ = rect;
+  laidAlignment_ = alignment;
+}
+
+void PlainLabel::paintEvent(QPaintEvent* event) {
+  if (!drawsLaidOut()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  const QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  if (text().isEmpty()) return;
+  layOut(painter.font(), rect, QStyle::visualAlignment(layoutDirection(), alignment()));
+  QStyleOption option;
+  option.initFrom(this);
+  painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
+  // Lines that run out of the rectangle are cut at its edge.
+  const bool clipped = !QRectF(rect).contains(bounds_);
+  if (clipped) painter.setClipRect(rect, Qt::IntersectClip);
+  for (int i = 0; i < layout_.lineCount(); ++i) layout_.lineAt(i).draw(&painter, bounds_.topLeft());
+}
+
+}  // namespace velmora::widgets
