@@ -418,7 +418,7 @@ void ChartPainter::paintAxes(QPainter& painter, const ChartModel& model, const C
     painter.setFont(out.labelFont);
     painter.setPen(colourOf(axis.style().labelColour));
     for (const AxisLabel& label : out.labels)
-      if (reaches(label.rect)) painter.drawText(label.baseline, label.text);
+      if (reaches(label.rect)) texts_.draw(painter, label.baseline, label.text);
 
     if (!out.titleText.isEmpty() && !out.titleRect.isEmpty() && reaches(out.titleRect)) {
       painter.setFont(out.titleFont);
@@ -961,7 +961,7 @@ void ChartPainter::paintTitle(QPainter& painter, const ChartModel& model,
   if (layout.titleText.isEmpty()) return;
   painter.setFont(layout.titleFont);
   painter.setPen(colourOf(model.style().titleColour));
-  painter.drawText(layout.titleBaseline, layout.titleText);
+  texts_.draw(painter, layout.titleBaseline, layout.titleText);
 }
 
 }  // namespace velmora::chart

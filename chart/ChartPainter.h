@@ -25,6 +25,7 @@
 #include "chart/ChartModel.h"
 #include "chart/CoverageRaster.h"
 #include "chart/LineSpans.h"
+#include "chart/TextRuns.h"
 #include "chart/HitTest.h"
 #include "chart/OverlayItem.h"
 
@@ -233,6 +234,7 @@ class ChartPainter {
 
   double dpr_ = 1.0;
   std::vector<Glyph> glyphs_;
+  TextRuns texts_;
   std::vector<QPointF> pixels_;  // the series' points in pixels, reused from paint to paint
   QPolygonF run_;
   QPolygonF flattened_;

@@ -1,0 +1,81 @@
+// Texts drawn from kept glyph runs against QPainter::drawText: the same
+// pixels wherever the baseline falls, in each font, the first time and from
+// the kept runs after, and after the kept runs were let go.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include "chart/TextRuns.h"
+#include "test_paint_fixture.h"
+
+namespace velmora::chart::testing {
+namespace {
+
+struct Placed {
+  QString text;
+  QPointF baseline;
+};
+
+QImage drawAll(const std::vector<Placed>& texts, const QFont& font, qreal ratio,
+               TextRuns* runs) {
+  QImage image(QSize(640, 360) * ratio, QImage::Format_RGB32);
+  image.fill(QColor(0xF0, 0xF4, 0xE8));
+  image.setDevicePixelRatio(ratio);
+  QPainter painter(&image);
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  painter.setFont(font);
+  painter.setPen(QColor(20, 30, 40));
+  for (const Placed& t : texts) {
+    if (runs)
+      runs->draw(painter, t.baseline, t.text);
+    else
+      painter.drawText(t.baseline, t.text);
+  }
+  return image;
+}
+
+std::vector<Placed> scattered(const QStringList& texts, int count, quint32 seed) {
+  QRandomGenerator random(seed);
+  std::vector<Placed> placed;
+  for (int i = 0; i < count; ++i)
+    placed.push_back({texts[i % texts.size()],
+                      QPointF(random.bounded(560.0), 20.0 + random.bounded(320.0))});
+  return placed;
+}
+
+TEST(TextRuns, DrawWhatDrawTextDraws) {
+  ensureApplication();
+  const QStringList texts = {"0",  "10", "-15", "70", "% Gait cycle", "Samples",
+                             "Angle (degrees)", "Gait curves at fast and slow speed"};
+  for (const int pixelSize : {11, 12, 16, 21})
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+      SCOPED_TRACE("font " + std::to_string(pixelSize) + " at " + std::to_string(ratio));
+      QFont font;
+      font.setPixelSize(pixelSize);
+      if (pixelSize == 21) font.setBold(true);
+      const std::vector<Placed> placed = scattered(texts, 40, static_cast<quint32>(pixelSize));
+      TextRuns runs;
+      const QImage expected = drawAll(placed, font, ratio, nullptr);
+      EXPECT_EQ(drawAll(placed, font, ratio, &runs), expected) << "shaped now";
+      EXPECT_EQ(drawAll(placed, font, ratio, &runs), expected) << "from the kept runs";
+    }
+}
+
+TEST(TextRuns, KeepsDrawingRightAfterLettingGoOfWhatItKept) {
+  ensureApplication();
+  QStringList many;
+  for (int i = 0; i < 1500; ++i) many << QString::number(i * 0.25);
+  QFont font;
+  font.setPixelSize(12);
+  const std::vector<Placed> placed = scattered(many, 1500, 3);
+  TextRuns runs;
+  EXPECT_EQ(drawAll(placed, font, 1.0, &runs), drawAll(placed, font, 1.0, nullptr));
+}
+
+}  // namespace
+}  // namespace velmora::chart::testing
