@@ -58,9 +58,38 @@ QPen crispPen(const Crisp& crisp, Argb colour) {
   return pen;
 }
 
+// Opaque rectangles on whole device pixels, filled straight into the
+// image the painter draws on where it has no clip of its own: the
+// painter's way costs some thousand steps a rectangle, a tick's few pixels
+// included. False, with nothing filled, where any of that does not hold.
+bool fillRectsInPlace(QPainter& painter, const std::vector<QRectF>& rects, Argb colour) {
+  if (qAlpha(colour) != 255 || painter.hasClipping()) return false;
+  const std::optional<DeviceImage> target = deviceImage(painter);
+  if (!target) return false;
+  thread_local std::vector<QRect> whole;
+  whole.clear();
+  const auto exact = [](double v) { return std::abs(v) < 1e9 && v == std::floor(v); };
+  for (const QRectF& rect : rects) {
+    const QRectF device = target->device.mapRect(rect);
+    if (!exact(device.left()) || !exact(device.top()) || !exact(device.width()) ||
+        !exact(device.height()))
+      return false;
+    whole.emplace_back(static_cast<int>(device.left()), static_cast<int>(device.top()),
+                       static_cast<int>(device.width()), static_cast<int>(device.height()));
+  }
+  for (const QRect& clip : target->clip)
+    for (const QRect& r : whole) {
+      const QRect area = r.intersected(clip);
+      for (int y = area.top(); y <= area.bottom(); ++y) {
+        QRgb* row = pixelRow(*target->image, y);
+        std::fill(row + area.left(), row + area.right() + 1, QRgb{colour});
+      }
+    }
+  return true;
+}
 
 void fillRects(QPainter& painter, const std::vector<QRectF>& rects, Argb colour) {
-  if (rects.empty()) return;
+  if (rects.empty() || fillRectsInPlace(painter, rects, colour)) return;
   const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
   // Every rectangle lies on whole device pixels: no smoothing needed.
   painter.setRenderHint(QPainter::Antialiasing, false);
