@@ -590,7 +590,8 @@ void ChartPainter::prepareLines(QPainter& painter, const ChartModel& model,
   const QRect& reached = jobs.front().target->clipBounds;
   if (static_cast<double>(reached.width()) * reached.height() < kSharedLineArea) return;
   batch_ = std::make_unique<LineBatch>(std::move(jobs));
-  batch_->start(linePool_);
+  batch_->start(linePool_, frameFirst ? LineBatch::HelperOrder::FromFirst
+                                      : LineBatch::HelperOrder::FromLast);
 }
 
 void ChartPainter::endLines() { batch_.reset(); }

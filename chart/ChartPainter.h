@@ -126,9 +126,11 @@ class ChartPainter {
   // Has a second thread work out the smooth curves among series [from, to)
   // while the painter draws what lies beneath them; paintSeries takes each
   // when it comes to it. `painter` is prepared and draws the series next,
-  // after the frame (`frameFirst`) or a kept picture of it. Only behind a
-  // frame does the second thread have the time to read dashed lines back
-  // as well, which costs it more than drawing them straight costs the painter.
+  // after the frame (`frameFirst`: the second thread then starts with the
+  // first line) or a kept picture of it (it starts with the last). Only
+  // behind a frame does the second thread have the time to read dashed
+  // lines back as well, which costs it more than drawing them straight
+  // costs the painter.
   void prepareLines(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                     int from, int to, bool frameFirst,
                     const std::optional<QRectF>& within = std::nullopt);

@@ -162,13 +162,13 @@ LineBatch::~LineBatch() {
   done_.wait(lock, [this] { return !helperRunning_; });
 }
 
-void LineBatch::start(QThreadPool& pool) {
+void LineBatch::start(QThreadPool& pool, HelperOrder order) {
   if (entries_.empty()) return;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     helperRunning_ = true;
   }
-  pool.start([this] { helperLoop(); });
+  pool.start([this, order] { helperLoop(order); });
 }
 
 bool LineBatch::claim(Entry& entry) {
@@ -195,16 +195,17 @@ void LineBatch::waitUntilDone(const Entry& entry) {
   done_.wait(lock, [&] { return entry.state.load(std::memory_order_acquire) == kDone; });
 }
 
-void LineBatch::helperLoop() {
+void LineBatch::helperLoop(HelperOrder order) {
   thread_local LineShaper shaper;
-  // From the last curve back: the painting thread takes them from the
-  // first, so that the two meet with as little waiting as can be.
-  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-    Entry& entry = **it;
-    if (!claim(entry)) continue;
+  const auto work = [&](Entry& entry) {
+    if (!claim(entry)) return;
     shaper.shape(entry.job, entry.runs);
     finish(entry);
-  }
+  };
+  if (order == HelperOrder::FromFirst)
+    for (const std::unique_ptr<Entry>& entry : entries_) work(*entry);
+  else
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) work(**it);
   // Told under the lock: once it is let go, the batch may be gone.
   const std::lock_guard<std::mutex> lock(mutex_);
   helperRunning_ = false;
@@ -215,12 +216,15 @@ const std::vector<LineRun>* LineBatch::take(const LineJob& job, LineShaper& shap
   for (const std::unique_ptr<Entry>& entry : entries_) {
     if (entry->job.series != job.series) continue;
     if (!sameJob(entry->job, job)) return nullptr;
+    if (entry->job.dashed()) {
+      // Dashes not read back yet are drawn straight rather than waited for:
+      // reading them back costs more than drawing them. (Those the helper
+      // is on it finishes for nothing.)
+      if (entry->state.load(std::memory_order_acquire) == kDone) return &entry->runs;
+      claim(*entry);
+      return nullptr;
+    }
     if (claim(*entry)) {
-      // Read back, dashes cost more than drawn straight.
-      if (entry->job.dashed()) {
-        entry->state.store(kDone, std::memory_order_release);
-        return nullptr;
-      }
       shaper.shape(entry->job, entry->runs);
       entry->state.store(kDone, std::memory_order_release);
     } else {

@@ -114,14 +114,20 @@ class LineBatch {
   LineBatch(const LineBatch&) = delete;
   LineBatch& operator=(const LineBatch&) = delete;
 
-  // Has `pool` work the lines out in order, as far as the painting thread
-  // has not taken them.
-  void start(QThreadPool& pool);
+  // Where the helper starts. From the first line when the painting thread
+  // has a frame to draw before it needs any: the helper is then ahead of
+  // it. From the last when it needs them at once (over a kept picture): the
+  // painting thread then works out the first curves itself, and the two
+  // meet in between.
+  enum class HelperOrder { FromFirst, FromLast };
+  // Has `pool` work the lines out, as far as the painting thread has not
+  // taken them.
+  void start(QThreadPool& pool, HelperOrder order);
   // The line of `job`'s series with its target and mapping, worked out by
   // whichever thread got to it first (`shaper` is the calling thread's).
-  // Null when the batch has none such, and for dashes the helper had not
-  // started: the painter draws those itself, straight, faster than it
-  // could read them back.
+  // Null when the batch has none such, and for dashes the helper has not
+  // finished: the painter draws those itself, straight, sooner than it
+  // could have them read back.
   const std::vector<LineRun>* take(const LineJob& job, LineShaper& shaper);
 
  private:
@@ -137,7 +143,7 @@ class LineBatch {
   // Until the helper has finished `entry`.
   void waitUntilDone(const Entry& entry);
   static constexpr std::chrono::microseconds kWatch{300};
-  void helperLoop();
+  void helperLoop(HelperOrder order);
 
   std::vector<std::unique_ptr<Entry>> entries_;
   std::mutex mutex_;

@@ -119,20 +119,22 @@ TEST_F(LineBatchTest, EveryLineComesOutAsWorkedOutAlone) {
     ASSERT_TRUE(expected[static_cast<std::size_t>(k)][0].inDrawingOrder);
     ASSERT_GT(expected[static_cast<std::size_t>(k)][0].spans.size(), 100u);
   }
-  // Taken first to last, last to first, and every other one first: the
-  // helper and the painting thread meet at different lines each time.
+  // Taken first to last, last to first, and every other one first, the
+  // helper starting at either end: the helper and the painting thread meet
+  // at different lines each time.
   const std::vector<std::vector<int>> orders = {
       {0, 1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1, 0}, {0, 2, 4, 6, 1, 3, 5, 7}};
   QThreadPool pool;
   pool.setMaxThreadCount(1);
   LineShaper shaper;
-  for (int round = 0; round < 20; ++round)
+  for (int round = 0; round < 40; ++round)
     for (const std::vector<int>& order : orders) {
       LineBatch batch(jobs);
-      batch.start(pool);
+      batch.start(pool, round % 2 ? LineBatch::HelperOrder::FromFirst
+                                  : LineBatch::HelperOrder::FromLast);
       for (int k : order) {
         const std::vector<LineRun>* runs = batch.take(jobs[k], shaper);
-        // Dashes the helper has not started are left to the painter.
+        // Dashes the helper has not finished are left to the painter.
         if (!runs && jobs[k].dashed()) continue;
         ASSERT_NE(runs, nullptr) << k;
         EXPECT_TRUE(sameRuns(*runs, expected[static_cast<std::size_t>(k)])) << "line " << k;
@@ -145,7 +147,7 @@ TEST_F(LineBatchTest, GivesOnlyTheLineItWasAskedToWorkOut) {
   pool.setMaxThreadCount(1);
   LineShaper shaper;
   LineBatch batch({jobs[0], jobs[1]});
-  batch.start(pool);
+  batch.start(pool, LineBatch::HelperOrder::FromFirst);
 
   EXPECT_EQ(batch.take(jobs[2], shaper), nullptr) << "a curve not in the batch";
   LineJob moved = jobs[0];
@@ -172,7 +174,8 @@ TEST_F(LineBatchTest, ABatchLeftUntakenWaitsForItsHelper) {
   pool.setMaxThreadCount(1);
   for (int round = 0; round < 20; ++round) {
     LineBatch batch(jobs);
-    batch.start(pool);
+    batch.start(pool, round % 2 ? LineBatch::HelperOrder::FromFirst
+                                : LineBatch::HelperOrder::FromLast);
   }
   SUCCEED();
 }
