@@ -461,7 +461,7 @@ void ChartPainter::paintAxes(QPainter& painter, const ChartModel& model, const C
                          Qt::AlignCenter, out.titleText);
         painter.restore();
       } else {
-        painter.drawText(out.titleRect, Qt::AlignCenter, out.titleText);
+        texts_.drawCentred(painter, out.titleRect, out.titleText);
       }
     }
   }
@@ -775,7 +775,7 @@ void ChartPainter::paintMarks(QPainter& painter, const Series& series, const QRe
     painter.drawRect(QRectF(QPointF(crisp.centre(box.left()), crisp.centre(box.top())),
                             QPointF(crisp.centre(box.right()), crisp.centre(box.bottom()))));
     painter.setPen(colourOf(kTextColour));
-    painter.drawText(box, Qt::AlignCenter, text);
+    texts_.drawCentred(painter, box, text);
   }
   painter.setBrush(Qt::NoBrush);
 }

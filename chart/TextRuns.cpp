@@ -1,5 +1,7 @@
 #include "chart/TextRuns.h"
 
+#include <cmath>
+
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
@@ -8,8 +10,8 @@
 
 namespace velmora::chart {
 
-QList<QGlyphRun> TextRuns::shape(const QString& text, const QFont& font,
-                                 Qt::LayoutDirection direction) {
+TextRuns::Line TextRuns::shape(const QString& text, const QFont& font,
+                               Qt::LayoutDirection direction) {
   // One line as long as the text, as drawText shapes it.
   QTextLayout layout(text, font);
   QTextOption option;
@@ -23,25 +25,18 @@ QList<QGlyphRun> TextRuns::shape(const QString& text, const QFont& font,
   }
   layout.endLayout();
   if (!line.isValid()) return {};
-  QList<QGlyphRun> runs = layout.glyphRuns();
-  const qreal ascent = line.ascent();
-  for (QGlyphRun& run : runs) {
-    QList<QPointF> positions = run.positions();
-    for (QPointF& p : positions) p.ry() -= ascent;
-    run.setPositions(positions);
-  }
-  return runs;
+  return Line{layout.glyphRuns(), line.ascent(), line.ascent() + line.descent(),
+              line.naturalTextWidth(), line.horizontalAdvance()};
 }
 
-void TextRuns::draw(QPainter& painter, QPointF baseline, const QString& text) {
+const TextRuns::Line* TextRuns::line(QPainter& painter, const QString& text) {
   const QFont& font = painter.font();
   const bool oneToOne = painter.deviceTransform().type() <= QTransform::TxTranslate;
   const Qt::LayoutDirection direction = painter.layoutDirection();
   if (!oneToOne || direction == Qt::RightToLeft || !painter.device() || font.underline() ||
-      font.overline() || font.strikeOut() || text.isRightToLeft()) {
-    painter.drawText(baseline, text);
-    return;
-  }
+      font.overline() || font.strikeOut() || text.isRightToLeft() ||
+      text.contains(QLatin1Char('\n')))
+    return nullptr;
   const int dpi = painter.device()->logicalDpiY();
   Shaped* inFont = nullptr;
   for (Shaped& s : shaped_)
@@ -50,18 +45,44 @@ void TextRuns::draw(QPainter& painter, QPointF baseline, const QString& text) {
     shaped_.push_back(Shaped{font, dpi, direction, {}});
     inFont = &shaped_.back();
   }
-  auto found = inFont->runs.constFind(text);
-  if (found == inFont->runs.constEnd()) {
+  auto found = inFont->lines.constFind(text);
+  if (found == inFont->lines.constEnd()) {
     if (count_ >= kMaxTexts) {
       shaped_.clear();
       count_ = 0;
       shaped_.push_back(Shaped{font, dpi, direction, {}});
       inFont = &shaped_.back();
     }
-    found = inFont->runs.insert(text, shape(text, font, direction));
+    found = inFont->lines.insert(text, shape(text, font, direction));
     ++count_;
   }
-  for (const QGlyphRun& run : *found) painter.drawGlyphRun(baseline, run);
+  return &*found;
+}
+
+void TextRuns::draw(QPainter& painter, QPointF baseline, const QString& text) {
+  const Line* kept = line(painter, text);
+  if (!kept) {
+    painter.drawText(baseline, text);
+    return;
+  }
+  const QPointF top(baseline.x(), baseline.y() - kept->ascent);
+  for (const QGlyphRun& run : kept->runs) painter.drawGlyphRun(top, run);
+}
+
+// The painter's steps for one line in a rectangle: the line's block
+// centred down the rectangle, the line across it by its advance; a text
+// that does not fit is cut at the rectangle, which is left to drawText.
+void TextRuns::drawCentred(QPainter& painter, const QRectF& rect, const QString& text) {
+  const Line* kept = line(painter, text);
+  const qreal top = kept ? (rect.height() - kept->height) / 2.0 : 0.0;
+  if (!kept ||
+      !rect.contains(QRectF(rect.x() + (rect.width() - kept->width) / 2.0, rect.y() + top,
+                            kept->width, kept->height))) {
+    painter.drawText(rect, Qt::AlignCenter, text);
+    return;
+  }
+  const QPointF at(rect.x() + (rect.width() - kept->advance) / 2.0, rect.y() + top);
+  for (const QGlyphRun& run : kept->runs) painter.drawGlyphRun(at, run);
 }
 
 }  // namespace velmora::chart

@@ -1,5 +1,6 @@
 // Short texts drawn at a baseline point (an axis' labels, the chart's
-// title), shaped once per font and text rather than at every paint. Where
+// title) or centred in a box (an axis' title, a point's number), shaped
+// once per font and text rather than at every paint. Where
 // the painter maps one to one (a translation at most) a text is drawn from
 // its kept glyph runs, to the pixel as QPainter::drawText draws it; under
 // any other mapping it goes to drawText.
@@ -22,17 +23,30 @@ class TextRuns {
  public:
   // `text` in the painter's font and pen, its baseline starting at `baseline`.
   void draw(QPainter& painter, QPointF baseline, const QString& text);
+  // One line of `text` centred in `rect`, as drawText(rect, Qt::AlignCenter,
+  // text) places it.
+  void drawCentred(QPainter& painter, const QRectF& rect, const QString& text);
 
  private:
-  // The glyph runs of `text` in `font`, placed from a baseline at the origin.
-  static QList<QGlyphRun> shape(const QString& text, const QFont& font,
-                                Qt::LayoutDirection direction);
+  // A text laid out as one line at the origin: its glyph runs placed from
+  // the line's top, and its measures.
+  struct Line {
+    QList<QGlyphRun> runs;
+    qreal ascent = 0.0;
+    qreal height = 0.0;   // ascent and descent
+    qreal width = 0.0;    // natural width
+    qreal advance = 0.0;  // horizontal advance
+  };
+  static Line shape(const QString& text, const QFont& font, Qt::LayoutDirection direction);
+  // The line of `text` in the painter's font, shaped now or kept; null
+  // where the painter does not map one to one or the text is not plain.
+  const Line* line(QPainter& painter, const QString& text);
 
   struct Shaped {
     QFont font;
     int dpi;
     Qt::LayoutDirection direction;
-    QHash<QString, QList<QGlyphRun>> runs;
+    QHash<QString, Line> lines;
   };
   std::vector<Shaped> shaped_;
   int count_ = 0;

@@ -1,11 +1,15 @@
 // Texts drawn from kept glyph runs against QPainter::drawText: the same
-// pixels wherever the baseline falls, in each font, the first time and from
-// the kept runs after, and after the kept runs were let go.
+// pixels wherever the baseline or the rectangle falls, in each font, the
+// first time and from the kept runs after, and after the kept runs were let
+// go.
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -63,6 +67,54 @@ TEST(TextRuns, DrawWhatDrawTextDraws) {
       const QImage expected = drawAll(placed, font, ratio, nullptr);
       EXPECT_EQ(drawAll(placed, font, ratio, &runs), expected) << "shaped now";
       EXPECT_EQ(drawAll(placed, font, ratio, &runs), expected) << "from the kept runs";
+    }
+}
+
+// Centred in rectangles of every kind: fractional places and sizes, boxes
+// just big enough (a point number's), and boxes too small, where the text is
+// cut at the rectangle.
+TEST(TextRuns, CentreInARectangleAsDrawTextDoes) {
+  ensureApplication();
+  const QStringList texts = {"#1", "#53", "#61", "Samples", "% Gait cycle", "Angle (degrees)"};
+  for (const int pixelSize : {12, 16, 20})
+    for (const qreal ratio : {1.0, 2.0}) {
+      SCOPED_TRACE("font " + std::to_string(pixelSize) + " at " + std::to_string(ratio));
+      QFont font;
+      font.setPixelSize(pixelSize);
+      QRandomGenerator random(static_cast<quint32>(pixelSize));
+      std::vector<std::pair<QRectF, QString>> boxes;
+      for (int i = 0; i < 48; ++i) {
+        const QString& text = texts[i % texts.size()];
+        const QFontMetricsF fm(font);
+        // Whole-pixel boxes fitted as a point number's is, half-pixel ones a
+        // little larger, and some too narrow or too low for their text.
+        const double width = std::ceil(fm.horizontalAdvance(text)) + 6.0 - (i % 4 == 3 ? 12.0 : 0.0);
+        const double height = std::ceil(fm.height()) + 2.0 - (i % 8 == 5 ? 6.0 : 0.0);
+        const QPointF at(random.bounded(500.0), random.bounded(300.0));
+        const QRectF box = i % 2 ? QRectF(std::round(at.x()), std::round(at.y()), width, height)
+                                 : QRectF(at, QSizeF(width + 0.5, height + 0.25));
+        boxes.emplace_back(box, text);
+      }
+      const auto drawAllCentred = [&](TextRuns* runs) {
+        QImage image(QSize(640, 360) * ratio, QImage::Format_RGB32);
+        image.fill(QColor(0xFF, 0xFF, 0xE1));
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (const auto& [box, text] : boxes) {
+          if (runs)
+            runs->drawCentred(painter, box, text);
+          else
+            painter.drawText(box, Qt::AlignCenter, text);
+        }
+        return image;
+      };
+      TextRuns runs;
+      const QImage expected = drawAllCentred(nullptr);
+      EXPECT_EQ(drawAllCentred(&runs), expected) << "shaped now";
+      EXPECT_EQ(drawAllCentred(&runs), expected) << "from the kept runs";
     }
 }
 
