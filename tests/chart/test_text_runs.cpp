@@ -3,6 +3,7 @@
 // first time and from the kept runs after, and after the kept runs were let
 // go.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,8 +26,8 @@ struct Placed {
   QPointF baseline;
 };
 
-QImage drawAll(const std::vector<Placed>& texts, const QFont& font, qreal ratio,
-               TextRuns* runs) {
+// A pale picture at `ratio`, drawn on by `draw` in `font` and a dark pen.
+QImage drawn(qreal ratio, const QFont& font, const std::function<void(QPainter&)>& draw) {
   QImage image(QSize(640, 360) * ratio, QImage::Format_RGB32);
   image.fill(QColor(0xF0, 0xF4, 0xE8));
   image.setDevicePixelRatio(ratio);
@@ -34,13 +35,20 @@ QImage drawAll(const std::vector<Placed>& texts, const QFont& font, qreal ratio,
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   painter.setFont(font);
   painter.setPen(QColor(20, 30, 40));
-  for (const Placed& t : texts) {
-    if (runs)
-      runs->draw(painter, t.baseline, t.text);
-    else
-      painter.drawText(t.baseline, t.text);
-  }
+  draw(painter);
   return image;
+}
+
+QImage drawAll(const std::vector<Placed>& texts, const QFont& font, qreal ratio,
+               TextRuns* runs) {
+  return drawn(ratio, font, [&](QPainter& painter) {
+    for (const Placed& t : texts) {
+      if (runs)
+        runs->draw(painter, t.baseline, t.text);
+      else
+        painter.drawText(t.baseline, t.text);
+    }
+  });
 }
 
 std::vector<Placed> scattered(const QStringList& texts, int count, quint32 seed) {
@@ -96,20 +104,14 @@ TEST(TextRuns, CentreInARectangleAsDrawTextDoes) {
         boxes.emplace_back(box, text);
       }
       const auto drawAllCentred = [&](TextRuns* runs) {
-        QImage image(QSize(640, 360) * ratio, QImage::Format_RGB32);
-        image.fill(QColor(0xFF, 0xFF, 0xE1));
-        image.setDevicePixelRatio(ratio);
-        QPainter painter(&image);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        for (const auto& [box, text] : boxes) {
-          if (runs)
-            runs->drawCentred(painter, box, text);
-          else
-            painter.drawText(box, Qt::AlignCenter, text);
-        }
-        return image;
+        return drawn(ratio, font, [&](QPainter& painter) {
+          for (const auto& [box, text] : boxes) {
+            if (runs)
+              runs->drawCentred(painter, box, text);
+            else
+              painter.drawText(box, Qt::AlignCenter, text);
+          }
+        });
       };
       TextRuns runs;
       const QImage expected = drawAllCentred(nullptr);
