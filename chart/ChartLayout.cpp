@@ -46,7 +46,8 @@ bool AxisLabel::operator==(const AxisLabel& o) const {
 }
 
 bool AxisLayout::operator==(const AxisLayout& o) const {
-  return visible == o.visible && map == o.map && labels == o.labels && labelStep == o.labelStep && minorValues == o.minorValues &&
+  return visible == o.visible && map == o.map && labels == o.labels && labelStep == o.labelStep &&
+         minorValues == o.minorValues &&
          exactlyEqual(titleRect, o.titleRect) && titleText == o.titleText &&
          labelFont == o.labelFont && titleFont == o.titleFont;
 }

@@ -561,8 +561,7 @@ std::optional<LineJob> ChartPainter::lineJob(const Series& series, const AxisMap
   job.smooth = series.kind() == SeriesKind::Curve;
   if (dashed) job.dashPattern = pen.dashPattern();
   if (opaque)
-    job.target = LineTarget{target->device, target->dashDevice, target->clip,
-                            target->clip.boundingRect(), target->hints};
+    job.target = LineTarget{target->device, target->dashDevice, target->clip, target->hints};
   return job;
 }
 
@@ -587,7 +586,7 @@ void ChartPainter::prepareLines(QPainter& painter, const ChartModel& model,
   // not win back; on a single core there is no one to hand them to.
   static const bool twoCores = QThread::idealThreadCount() > 1;
   if (!twoCores || jobs.empty() || !jobs.front().target) return;
-  const QRect& reached = jobs.front().target->clipBounds;
+  const QRect reached = jobs.front().target->clipBounds();
   if (static_cast<double>(reached.width()) * reached.height() < kSharedLineArea) return;
   batch_ = std::make_unique<LineBatch>(std::move(jobs));
   batch_->start(linePool_, frameFirst ? LineBatch::HelperOrder::FromFirst

@@ -87,7 +87,7 @@ class DevicePixels {
 
 class ChartPainter;
 
-// Ends a painter's prepared curves when it goes out of scope.
+// Ends a painter's prepared lines when it goes out of scope.
 class LinesEnd {
  public:
   explicit LinesEnd(ChartPainter& painter) : painter_(painter) {}
@@ -123,8 +123,8 @@ class ChartPainter {
   // Series [from, to) of the model, in order, each on its own axes.
   void paintSeriesRange(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                         int from, int to, const std::optional<QRectF>& within = std::nullopt);
-  // Has a second thread work out the smooth curves among series [from, to)
-  // while the painter draws what lies beneath them; paintSeries takes each
+  // Has a second thread work out the smooth curves and dashed lines among
+  // series [from, to) while the painter draws what lies beneath them; paintSeries takes each
   // when it comes to it. `painter` is prepared and draws the series next,
   // after the frame (`frameFirst`: the second thread then starts with the
   // first line) or a kept picture of it (it starts with the last). Only
@@ -134,8 +134,8 @@ class ChartPainter {
   void prepareLines(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                     int from, int to, bool frameFirst,
                     const std::optional<QRectF>& within = std::nullopt);
-  // Done with the prepared curves: waits for the second thread to let go of
-  // them. A paint that prepared curves ends with this.
+  // Done with the prepared lines: waits for the second thread to let go of
+  // them. A paint that prepared lines ends with this.
   void endLines();
 
   // Everything above the series: overlay items, hover, legend, title, focus
@@ -244,7 +244,7 @@ class ChartPainter {
   std::optional<DirectTarget> direct_;  // while a series' line is drawn
   LineShaper shaper_;
   std::vector<LineRun> lineRuns_;
-  QThreadPool linePool_;                // one thread, for the prepared curves
+  QThreadPool linePool_;              // one thread, for the prepared lines
   std::unique_ptr<LineBatch> batch_;  // destroyed first: it waits for the pool
   std::vector<QLineF> lines_;
   std::vector<QRectF> rects_;

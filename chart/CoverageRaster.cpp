@@ -78,6 +78,17 @@ inline std::uint32_t byteMultiply(std::uint32_t x, std::uint32_t a) {
   return x | t;
 }
 
+// Pixels [from, to) of `line` covered by `coverage` of the opaque `colour`.
+inline void blendRun(QRgb* line, int from, int to, QRgb colour, int coverage) {
+  if (coverage == 255) {
+    std::fill(line + from, line + to, colour);
+    return;
+  }
+  const std::uint32_t source = byteMultiply(colour, static_cast<std::uint32_t>(coverage));
+  const std::uint32_t keep = 255u - static_cast<std::uint32_t>(coverage);
+  for (int x = from; x < to; ++x) line[x] = source + byteMultiply(line[x], keep);
+}
+
 }  // namespace
 
 void CoverageRaster::rasterise(const QPointF* polygon, int count, const QRect& bounds,
@@ -344,29 +355,14 @@ void blendSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colo
       const int from = std::max(it->x, left);
       const int to = std::min(it->x + it->length, right);
       if (from >= to) continue;
-      QRgb* line = row(it->y);
-      if (it->coverage == 255) {
-        std::fill(line + from, line + to, colour);
-        continue;
-      }
-      const std::uint32_t source = byteMultiply(colour, static_cast<std::uint32_t>(it->coverage));
-      const std::uint32_t keep = 255u - static_cast<std::uint32_t>(it->coverage);
-      for (int x = from; x < to; ++x) line[x] = source + byteMultiply(line[x], keep);
+      blendRun(row(it->y), from, to, colour, it->coverage);
     }
   }
 }
 
 void blendClippedSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colour) {
-  for (const CoverageSpan& span : spans) {
-    QRgb* line = pixelRow(image, span.y) + span.x;
-    if (span.coverage == 255) {
-      std::fill(line, line + span.length, colour);
-      continue;
-    }
-    const std::uint32_t source = byteMultiply(colour, static_cast<std::uint32_t>(span.coverage));
-    const std::uint32_t keep = 255u - static_cast<std::uint32_t>(span.coverage);
-    for (int x = 0; x < span.length; ++x) line[x] = source + byteMultiply(line[x], keep);
-  }
+  for (const CoverageSpan& span : spans)
+    blendRun(pixelRow(image, span.y), span.x, span.x + span.length, colour, span.coverage);
 }
 
 }  // namespace velmora::chart

@@ -13,12 +13,6 @@ namespace velmora::chart {
 
 namespace {
 
-bool sameTransform(const QTransform& a, const QTransform& b) {
-  return a.m11() == b.m11() && a.m12() == b.m12() && a.m13() == b.m13() && a.m21() == b.m21() &&
-         a.m22() == b.m22() && a.m23() == b.m23() && a.m31() == b.m31() && a.m32() == b.m32() &&
-         a.m33() == b.m33();
-}
-
 bool sameJob(const LineJob& a, const LineJob& b) {
   if (a.series != b.series || !(a.xMap == b.xMap) || !(a.yMap == b.yMap) ||
       !exactlyEqual(a.plot, b.plot) || a.scale != b.scale || a.width != b.width ||
@@ -26,8 +20,7 @@ bool sameJob(const LineJob& a, const LineJob& b) {
       a.target.has_value() != b.target.has_value())
     return false;
   return !a.target ||
-         (sameTransform(a.target->device, b.target->device) &&
-          sameTransform(a.target->dashDevice, b.target->dashDevice) &&
+         (a.target->device == b.target->device && a.target->dashDevice == b.target->dashDevice &&
           a.target->clip == b.target->clip && a.target->hints == b.target->hints);
 }
 
@@ -71,7 +64,7 @@ void LineShaper::shapeCurve(const LineJob& job, std::vector<LineRun>& runs) {
       if (!(std::abs(p.x()) < kReach && std::abs(p.y()) < kReach)) return;
       device_[i] = p;
     }
-    const QRect& bounds = job.target->clipBounds;
+    const QRect bounds = job.target->clipBounds();
     // The painter's spans stop at a column of 32767.
     if (!bounds.isEmpty() && bounds.right() >= 32767) return;
     out.direct = true;
@@ -91,14 +84,15 @@ void LineShaper::shapeDashes(const LineJob& job, LineRun& run) {
   run.spans.clear();
   run.outline.clear();
   const LineTarget& target = *job.target;
-  if (target.clipBounds.isEmpty()) return;
+  const QRect bounds = target.clipBounds();
+  if (bounds.isEmpty()) return;
   seriesPixels(*job.series, job.xMap, job.yMap, pixels_);
   dashes_.clear();
   seriesDashes(pixels_, job.plot, job.smooth, job.scale, job.width, job.dashPattern, dashWork_,
                dashes_);
   if (dashes_.empty()) return;
 
-  const QSize reach(target.clipBounds.right() + 1, target.clipBounds.bottom() + 1);
+  const QSize reach(bounds.right() + 1, bounds.bottom() + 1);
   if (scratch_.width() < reach.width() || scratch_.height() < reach.height()) {
     scratch_ = QImage(reach.expandedTo(scratch_.size()), QImage::Format_Alpha8);
     scratch_.fill(0);
@@ -116,7 +110,7 @@ void LineShaper::shapeDashes(const LineJob& job, LineRun& run) {
     const QRectF reached = QRectF(target.dashDevice.map(dash.p1()), target.dashDevice.map(dash.p2()))
                                .normalized()
                                .adjusted(-margin, -margin, margin, margin);
-    takeDash(reached.toAlignedRect() & target.clipBounds, run.spans);
+    takeDash(reached.toAlignedRect() & bounds, run.spans);
   }
 }
 

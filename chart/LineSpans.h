@@ -36,16 +36,17 @@ namespace velmora::chart {
 
 // Where a line's coverage goes: the mapping from logical to device pixels,
 // the one the dashes are drawn through (device pixels in, device pixels
-// out, as the painter composes it), the clip there and its bounds, and the
-// painter's render hints. Without one, or for a line that is not opaque, a
+// out, as the painter composes it), the clip there, and the painter's
+// render hints. Without one, or for a line that is not opaque, a
 // curve's runs are left to the painter as outlines and dashes are drawn
 // straight.
 struct LineTarget {
   QTransform device;
   QTransform dashDevice;
   QRegion clip;
-  QRect clipBounds;
   QPainter::RenderHints hints;
+
+  QRect clipBounds() const { return clip.boundingRect(); }
 };
 
 // One run of a smooth line: its spans when they were worked out, else its

@@ -19,36 +19,32 @@ namespace {
 
 double gait(double t) { return 12.0 * std::sin(6.0 * t) * std::exp(-1.5 * t) + 2.0 * t; }
 
-// A smooth curve on the bottom axis; `gapAt` >= 0 puts a null point there,
-// so that the line comes in two runs.
-Series& addCurve(ChartModel& model, const std::string& name, Argb colour, double lift,
-                 int gapAt = -1) {
-  Series& curve = model.addSeries(name, name, SeriesKind::Curve, AxisId::Bottom, colour);
-  curve.setShowInLegend(false);
-  curve.setLine({true, false, 2});
-  for (int i = 0; i <= 120; ++i) {
-    if (i == gapAt)
-      curve.addNull();
-    else
-      curve.add(i * 60.0 / 120.0, gait(i / 120.0) + lift);
-  }
-  return curve;
-}
-
-// A dashed line on the bottom axis, smooth or straight, with a null point
-// at `gapAt` when that is 0 or more.
-Series& addDashed(ChartModel& model, const std::string& name, SeriesKind kind, Argb colour,
-                  double lift, int gapAt = -1) {
+// A line of `steps` + 1 gait samples on the bottom axis, `lift` degrees up;
+// `gapAt` >= 0 puts a null point there, so that the line comes in two runs.
+Series& addGaitLine(ChartModel& model, const std::string& name, SeriesKind kind, bool dashed,
+                    Argb colour, double lift, int gapAt, int steps) {
   Series& line = model.addSeries(name, name, kind, AxisId::Bottom, colour);
   line.setShowInLegend(false);
-  line.setLine({true, true, 2});
-  for (int i = 0; i <= 60; ++i) {
+  line.setLine({true, dashed, 2});
+  for (int i = 0; i <= steps; ++i) {
     if (i == gapAt)
       line.addNull();
     else
-      line.add(i * 60.0 / 60.0, gait(i / 60.0) + lift);
+      line.add(i * 60.0 / steps, gait(static_cast<double>(i) / steps) + lift);
   }
   return line;
+}
+
+// A smooth solid curve.
+Series& addCurve(ChartModel& model, const std::string& name, Argb colour, double lift,
+                 int gapAt = -1) {
+  return addGaitLine(model, name, SeriesKind::Curve, false, colour, lift, gapAt, 120);
+}
+
+// A dashed line, smooth or straight.
+Series& addDashed(ChartModel& model, const std::string& name, SeriesKind kind, Argb colour,
+                  double lift, int gapAt = -1) {
+  return addGaitLine(model, name, kind, true, colour, lift, gapAt, 60);
 }
 
 const QVector<qreal> kDashes = {4.0, 2.0};
@@ -100,8 +96,7 @@ class LineBatchTest : public ::testing::Test {
     j.smooth = series.kind() == SeriesKind::Curve;
     if (series.line().dashed) j.dashPattern = kDashes;
     const QRect bounds(0, 0, 1800, 1100);
-    j.target = LineTarget{QTransform(), QTransform(), QRegion(bounds), bounds,
-                          QPainter::Antialiasing};
+    j.target = LineTarget{QTransform(), QTransform(), QRegion(bounds), QPainter::Antialiasing};
     return j;
   }
 
@@ -155,7 +150,6 @@ TEST_F(LineBatchTest, GivesOnlyTheLineItWasAskedToWorkOut) {
   EXPECT_EQ(batch.take(moved, shaper), nullptr) << "another range";
   LineJob elsewhere = jobs[1];
   elsewhere.target->clip = QRegion(0, 0, 900, 1100);
-  elsewhere.target->clipBounds = elsewhere.target->clip.boundingRect();
   EXPECT_EQ(batch.take(elsewhere, shaper), nullptr) << "another clip";
   LineJob dashed = jobs[1];
   dashed.dashPattern = kDashes;
@@ -256,7 +250,7 @@ TEST_P(DashSpansTest, BlendAsThePainterDrawsThemStraight) {
     ASSERT_NEAR(painter.deviceTransform().m11(), c.ratio, 0.0);
     const DevicePixels inDevicePixels(painter, c.ratio);
     job.target = LineTarget{QTransform::fromScale(c.ratio, c.ratio), painter.deviceTransform(),
-                            deviceClip, deviceClip.boundingRect(), painter.renderHints()};
+                            deviceClip, painter.renderHints()};
     painter.setPen(dashPen(QColor(0xFF1030C0u), 2.0 * c.ratio));
     painter.drawLines(dashes.data(), static_cast<int>(dashes.size()));
   }
