@@ -196,9 +196,15 @@ void LineBatch::helperLoop(HelperOrder order) {
     shaper.shape(entry.job, entry.runs);
     finish(entry);
   };
-  if (order == HelperOrder::FromFirst)
-    for (const std::unique_ptr<Entry>& entry : entries_) work(*entry);
-  else
+  if (order == HelperOrder::FromFirst) {
+    for (const std::unique_ptr<Entry>& entry : entries_)
+      if (!entry->job.dashed()) work(*entry);
+    // The painting thread draws a dashed line itself once it gets there
+    // before the helper is done: the last ones are the likeliest to be
+    // ready in time.
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+      if ((*it)->job.dashed()) work(**it);
+  } else
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) work(**it);
   // Told under the lock: once it is let go, the batch may be gone.
   const std::lock_guard<std::mutex> lock(mutex_);

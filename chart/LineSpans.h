@@ -117,7 +117,8 @@ class LineBatch {
 
   // Where the helper starts. From the first line when the painting thread
   // has a frame to draw before it needs any: the helper is then ahead of
-  // it. From the last when it needs them at once (over a kept picture): the
+  // it with the curves, and takes the dashed lines after them from the
+  // last, the one the painting thread reaches latest. From the last when it needs them at once (over a kept picture): the
   // painting thread then works out the first curves itself, and the two
   // meet in between.
   enum class HelperOrder { FromFirst, FromLast };
