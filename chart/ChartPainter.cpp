@@ -238,7 +238,7 @@ void ChartPainter::paintTop(QPainter& painter, const ChartModel& model, const Ch
     painter.restore();
   }
   if (overlay.hover && reaches(layout.plotArea())) paintHover(painter, model, layout, *overlay.hover);
-  if (reaches(layout.legendRect)) paintLegend(painter, model, layout);
+  if (reaches(layout.legendRect)) paintLegend(painter, model, layout, overlay.within);
   // The title may run past its rectangle's sides in a narrow chart.
   if (reaches(QRectF(0.0, layout.titleRect.top(), layout.size.width(), layout.titleRect.height())))
     paintTitle(painter, model, layout);
@@ -461,7 +461,7 @@ void ChartPainter::paintAxes(QPainter& painter, const ChartModel& model, const C
                          Qt::AlignCenter, out.titleText);
         painter.restore();
       } else {
-        texts_.drawCentred(painter, out.titleRect, out.titleText);
+        texts_.drawInBox(painter, out.titleRect, Qt::AlignCenter, out.titleText);
       }
     }
   }
@@ -774,7 +774,7 @@ void ChartPainter::paintMarks(QPainter& painter, const Series& series, const QRe
     painter.drawRect(QRectF(QPointF(crisp.centre(box.left()), crisp.centre(box.top())),
                             QPointF(crisp.centre(box.right()), crisp.centre(box.bottom()))));
     painter.setPen(colourOf(kTextColour));
-    texts_.drawCentred(painter, box, text);
+    texts_.drawInBox(painter, box, Qt::AlignCenter, text);
   }
   painter.setBrush(Qt::NoBrush);
 }
@@ -903,7 +903,7 @@ void ChartPainter::paintHover(QPainter& painter, const ChartModel& model, const 
 }
 
 void ChartPainter::paintLegend(QPainter& painter, const ChartModel& model,
-                               const ChartLayout& layout) {
+                               const ChartLayout& layout, const std::optional<QRectF>& within) {
   if (layout.legendRows.empty() || layout.legendRect.isEmpty()) return;
   const Crisp crisp(dpr_);
   const QRectF& r = layout.legendRect;
@@ -915,6 +915,8 @@ void ChartPainter::paintLegend(QPainter& painter, const ChartModel& model,
   painter.setFont(layout.legendFont);
   for (const LegendRow& row : layout.legendRows) {
     if (row.seriesIndex < 0 || row.seriesIndex >= model.seriesCount()) continue;
+    // A row toggled on its own is all a paint of it reaches.
+    if (within && !within->intersects(row.row.adjusted(-2.0, -2.0, 2.0, 2.0))) continue;
     const Series& series = model.series(row.seriesIndex);
 
     // The check box, ticked exactly while the series is shown.
@@ -941,7 +943,7 @@ void ChartPainter::paintLegend(QPainter& painter, const ChartModel& model,
     paintLegendSymbol(painter, series, row.symbol);
 
     painter.setPen(colourOf(kTextColour));
-    painter.drawText(row.text, Qt::AlignLeft | Qt::AlignVCenter, row.title);
+    texts_.drawInBox(painter, row.text, Qt::AlignLeft | Qt::AlignVCenter, row.title);
   }
   painter.setBrush(Qt::NoBrush);
 }

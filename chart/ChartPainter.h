@@ -194,7 +194,9 @@ class ChartPainter {
   // `within` (all when none is given).
   void paintAxes(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                  const std::optional<QRectF>& within);
-  void paintLegend(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
+  // The legend's rows that reach `within` (all of them without it).
+  void paintLegend(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
+                   const std::optional<QRectF>& within);
   void paintLegendSymbol(QPainter& painter, const Series& series, const QRectF& rect);
   void paintTitle(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
   void paintHover(QPainter& painter, const ChartModel& model, const ChartLayout& layout,

@@ -70,18 +70,23 @@ void TextRuns::draw(QPainter& painter, QPointF baseline, const QString& text) {
 }
 
 // The painter's steps for one line in a rectangle: the line's block
-// centred down the rectangle, the line across it by its advance; a text
-// that does not fit is cut at the rectangle, which is left to drawText.
-void TextRuns::drawCentred(QPainter& painter, const QRectF& rect, const QString& text) {
-  const Line* kept = line(painter, text);
+// centred down the rectangle, the line across it by its advance or from
+// its left; a text that does not fit is cut at the rectangle, which is left
+// to drawText, as is any other alignment.
+void TextRuns::drawInBox(QPainter& painter, const QRectF& rect, Qt::Alignment alignment,
+                         const QString& text) {
+  const bool centred = alignment == Qt::AlignCenter;
+  const Line* kept =
+      centred || alignment == (Qt::AlignLeft | Qt::AlignVCenter) ? line(painter, text) : nullptr;
   const qreal top = kept ? (rect.height() - kept->height) / 2.0 : 0.0;
+  const qreal inkLeft = kept && centred ? (rect.width() - kept->width) / 2.0 : 0.0;
   if (!kept ||
-      !rect.contains(QRectF(rect.x() + (rect.width() - kept->width) / 2.0, rect.y() + top,
-                            kept->width, kept->height))) {
-    painter.drawText(rect, Qt::AlignCenter, text);
+      !rect.contains(QRectF(rect.x() + inkLeft, rect.y() + top, kept->width, kept->height))) {
+    painter.drawText(rect, static_cast<int>(alignment), text);
     return;
   }
-  const QPointF at(rect.x() + (rect.width() - kept->advance) / 2.0, rect.y() + top);
+  const qreal left = centred ? (rect.width() - kept->advance) / 2.0 : 0.0;
+  const QPointF at(rect.x() + left, rect.y() + top);
   for (const QGlyphRun& run : kept->runs) painter.drawGlyphRun(at, run);
 }
 

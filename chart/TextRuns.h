@@ -1,5 +1,6 @@
 // Short texts drawn at a baseline point (an axis' labels, the chart's
-// title) or centred in a box (an axis' title, a point's number), shaped
+// title) or in a box (an axis' title, a point's number, a legend row's
+// title), shaped
 // once per font and text rather than at every paint. Where
 // the painter maps one to one (a translation at most) a text is drawn from
 // its kept glyph runs, to the pixel as QPainter::drawText draws it; under
@@ -23,9 +24,11 @@ class TextRuns {
  public:
   // `text` in the painter's font and pen, its baseline starting at `baseline`.
   void draw(QPainter& painter, QPointF baseline, const QString& text);
-  // One line of `text` centred in `rect`, as drawText(rect, Qt::AlignCenter,
-  // text) places it.
-  void drawCentred(QPainter& painter, const QRectF& rect, const QString& text);
+  // One line of `text` in `rect`, as drawText(rect, alignment, text) places
+  // it: centred down the rectangle, and across it centred or from its left
+  // (Qt::AlignCenter or Qt::AlignLeft | Qt::AlignVCenter).
+  void drawInBox(QPainter& painter, const QRectF& rect, Qt::Alignment alignment,
+                 const QString& text);
 
  private:
   // A text laid out as one line at the origin: its glyph runs placed from

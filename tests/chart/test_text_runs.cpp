@@ -78,46 +78,51 @@ TEST(TextRuns, DrawWhatDrawTextDraws) {
     }
 }
 
-// Centred in rectangles of every kind: fractional places and sizes, boxes
-// just big enough (a point number's), and boxes too small, where the text is
-// cut at the rectangle.
-TEST(TextRuns, CentreInARectangleAsDrawTextDoes) {
+// In rectangles of every kind, centred or from the left: fractional places
+// and sizes, boxes just big enough (a point number's), and boxes too small,
+// where the text is cut at the rectangle.
+TEST(TextRuns, PlaceInARectangleAsDrawTextDoes) {
   ensureApplication();
-  const QStringList texts = {"#1", "#53", "#61", "Samples", "% Gait cycle", "Angle (degrees)"};
-  for (const int pixelSize : {12, 16, 20})
-    for (const qreal ratio : {1.0, 2.0}) {
-      SCOPED_TRACE("font " + std::to_string(pixelSize) + " at " + std::to_string(ratio));
-      QFont font;
-      font.setPixelSize(pixelSize);
-      QRandomGenerator random(static_cast<quint32>(pixelSize));
-      std::vector<std::pair<QRectF, QString>> boxes;
-      for (int i = 0; i < 48; ++i) {
-        const QString& text = texts[i % texts.size()];
-        const QFontMetricsF fm(font);
-        // Whole-pixel boxes fitted as a point number's is, half-pixel ones a
-        // little larger, and some too narrow or too low for their text.
-        const double width = std::ceil(fm.horizontalAdvance(text)) + 6.0 - (i % 4 == 3 ? 12.0 : 0.0);
-        const double height = std::ceil(fm.height()) + 2.0 - (i % 8 == 5 ? 6.0 : 0.0);
-        const QPointF at(random.bounded(500.0), random.bounded(300.0));
-        const QRectF box = i % 2 ? QRectF(std::round(at.x()), std::round(at.y()), width, height)
-                                 : QRectF(at, QSizeF(width + 0.5, height + 0.25));
-        boxes.emplace_back(box, text);
+  const QStringList texts = {"#1", "#53", "#61", "Samples", "% Gait cycle", "Angle (degrees)",
+                             "Normalised Fast"};
+  for (const Qt::Alignment alignment :
+       {Qt::Alignment(Qt::AlignCenter), Qt::AlignLeft | Qt::AlignVCenter})
+    for (const int pixelSize : {12, 16, 20})
+      for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE("alignment " + std::to_string(alignment) + ", font " +
+                     std::to_string(pixelSize) + " at " + std::to_string(ratio));
+        QFont font;
+        font.setPixelSize(pixelSize);
+        QRandomGenerator random(static_cast<quint32>(pixelSize));
+        std::vector<std::pair<QRectF, QString>> boxes;
+        for (int i = 0; i < 48; ++i) {
+          const QString& text = texts[i % texts.size()];
+          const QFontMetricsF fm(font);
+          // Whole-pixel boxes fitted as a point number's is, half-pixel ones
+          // a little larger, and some too narrow or too low for their text.
+          const double width =
+              std::ceil(fm.horizontalAdvance(text)) + 6.0 - (i % 4 == 3 ? 12.0 : 0.0);
+          const double height = std::ceil(fm.height()) + 2.0 - (i % 8 == 5 ? 6.0 : 0.0);
+          const QPointF at(random.bounded(500.0), random.bounded(300.0));
+          const QRectF box = i % 2 ? QRectF(std::round(at.x()), std::round(at.y()), width, height)
+                                   : QRectF(at, QSizeF(width + 0.5, height + 0.25));
+          boxes.emplace_back(box, text);
+        }
+        const auto drawAllInBoxes = [&](TextRuns* runs) {
+          return drawn(ratio, font, [&](QPainter& painter) {
+            for (const auto& [box, text] : boxes) {
+              if (runs)
+                runs->drawInBox(painter, box, alignment, text);
+              else
+                painter.drawText(box, static_cast<int>(alignment), text);
+            }
+          });
+        };
+        TextRuns runs;
+        const QImage expected = drawAllInBoxes(nullptr);
+        EXPECT_EQ(drawAllInBoxes(&runs), expected) << "shaped now";
+        EXPECT_EQ(drawAllInBoxes(&runs), expected) << "from the kept runs";
       }
-      const auto drawAllCentred = [&](TextRuns* runs) {
-        return drawn(ratio, font, [&](QPainter& painter) {
-          for (const auto& [box, text] : boxes) {
-            if (runs)
-              runs->drawCentred(painter, box, text);
-            else
-              painter.drawText(box, Qt::AlignCenter, text);
-          }
-        });
-      };
-      TextRuns runs;
-      const QImage expected = drawAllCentred(nullptr);
-      EXPECT_EQ(drawAllCentred(&runs), expected) << "shaped now";
-      EXPECT_EQ(drawAllCentred(&runs), expected) << "from the kept runs";
-    }
 }
 
 TEST(TextRuns, KeepsDrawingRightAfterLettingGoOfWhatItKept) {
