@@ -129,8 +129,13 @@ QSize CheckBox::sizeHint() const {
                std::max(kColumnWidth + 1, metrics.height() + 2));
 }
 
-void CheckBox::paintEvent(QPaintEvent*) {
+void CheckBox::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  const bool focusFrame = look::showsKeyboardFocus(this);
+  if (kept_.restore(painter, size(), event->region(),
+                    (PaintState() << isEnabled() << glyph() << focusFrame << text_ << font()
+                                 << layoutDirection()).bytes()))
+    return;
   if (!isEnabled()) painter.setOpacity(look::kDisabledOpacity);
 
   // The glyph is placed on whole device pixels, wherever the control sits,
@@ -156,7 +161,7 @@ void CheckBox::paintEvent(QPaintEvent*) {
 
   // Besides the hover glyph, focus the keyboard brought draws a frame round
   // the caption, so it cannot be taken for the pointer resting on the box.
-  if (look::showsKeyboardFocus(this)) {
+  if (focusFrame) {
     const QRectF text =
         QFontMetricsF(font()).boundingRect(captionRect(), captionFlags(), text_);
     const QRectF frame = text.adjusted(-2.0, -1.0, 2.0, 1.0).intersected(QRectF(rect()));
@@ -166,6 +171,7 @@ void CheckBox::paintEvent(QPaintEvent*) {
     painter.drawRect(QRectF(std::floor(frame.left()) + 0.5, std::floor(frame.top()) + 0.5,
                             std::ceil(frame.width()) - 1.0, std::ceil(frame.height()) - 1.0));
   }
+  kept_.keep();
 }
 
 // The caption wraps within the control's width as long as its lines fit the

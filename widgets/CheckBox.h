@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include "widgets/KeptPaint.h"
 #include "widgets/TwoStateControl.h"
 
 namespace velmora::widgets {
@@ -60,6 +61,7 @@ class CheckBox : public TwoStateControl {
 
   QString text_;
   bool checked_ = false;
+  KeptPaint kept_;
 };
 
 }  // namespace velmora::widgets

@@ -144,12 +144,18 @@ QSize FloatSlider::sizeHint() const {
 
 QSize FloatSlider::minimumSizeHint() const { return QSize(19, 19); }
 
-void FloatSlider::paintEvent(QPaintEvent*) {
+void FloatSlider::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  if (kept_.restore(painter, size(), event->region(),
+                    (PaintState() << isEnabled() << static_cast<int>(orientation_) << thumbStart()
+                                 << hovered_ << dragging_ << hasFocus()
+                                 << look::showsKeyboardFocus(this)).bytes()))
+    return;
   painter.setRenderHint(QPainter::Antialiasing);
   if (!isEnabled()) painter.setOpacity(look::kDisabledOpacity);
   // The focus ring is translucent.
   paintInRowBands(painter, rect(), hasFocus(), [&] { paintParts(painter); });
+  kept_.keep();
 }
 
 void FloatSlider::paintParts(QPainter& painter) const {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "widgets/KeptPaint.h"
+
 class QPainter;
 
 namespace velmora::widgets {
@@ -88,6 +90,7 @@ class FloatSlider : public QWidget {
   double gripAlong_ = 0.0;
   double gripStart_ = 0.0;
   bool hovered_ = false;
+  KeptPaint kept_;
 };
 
 }  // namespace velmora::widgets

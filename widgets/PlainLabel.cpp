@@ -5,6 +5,8 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QMovie>
+#include <QPicture>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
@@ -12,12 +14,15 @@
 
 namespace velmora::widgets {
 
+bool PlainLabel::plainText() const {
+  return textFormat() == Qt::PlainText ||
+         (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text()));
+}
+
 bool PlainLabel::drawsLaidOut() const {
-  const bool plain = textFormat() == Qt::PlainText ||
-                     (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text()));
   const Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), this->alignment());
-  return plain && !wordWrap() && isEnabled() && frameShape() == QFrame::NoFrame && indent() <= 0 &&
-         !buddy() && pixmap().isNull() && !text().isRightToLeft() &&
+  return plainText() && !wordWrap() && isEnabled() && frameShape() == QFrame::NoFrame &&
+         indent() <= 0 && !buddy() && pixmap().isNull() && !text().isRightToLeft() &&
          !(alignment & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify));
 }
 
@@ -65,9 +70,25 @@ void PlainLabel::layOut(const QFont& font, const QRect& rect, Qt::Alignment alig
   laidAlignment_ = alignment;
 }
 
+QByteArray PlainLabel::labelState() const {
+  PaintState state;
+  state << text() << font() << palette().cacheKey() << static_cast<int>(foregroundRole())
+        << isEnabled() << layoutDirection() << static_cast<int>(alignment()) << wordWrap()
+        << margin() << indent() << contentsRect() << frameStyle() << lineWidth()
+        << midLineWidth() << (buddy() != nullptr) << reinterpret_cast<quintptr>(style());
+  return state.bytes();
+}
+
 void PlainLabel::paintEvent(QPaintEvent* event) {
   if (!drawsLaidOut()) {
+    // A plain text with no picture: nothing but the state above draws it.
+    const bool keepable = plainText() && pixmap().isNull() && picture().isNull() && !movie();
+    if (keepable) {
+      QPainter probe(this);
+      if (kept_.restore(probe, size(), event->region(), labelState())) return;
+    }
     QLabel::paintEvent(event);
+    if (keepable) kept_.keep();
     return;
   }
   QPainter painter(this);

@@ -2,11 +2,14 @@
 // redrawn under it often (the chart's hint over the plot): its lines are
 // laid out and shaped once, not at every paint, and drawn to the pixel as
 // QLabel draws them. A label it cannot draw so (wrapped, rich, aligned but
-// left, with a frame, a buddy, a picture, or disabled) paints as QLabel.
+// left, with a frame, a buddy, a picture, or disabled) paints as QLabel;
+// a plain one keeps what QLabel drew for the next paint alike.
 #pragma once
 
 #include <QLabel>
 #include <QTextLayout>
+
+#include "widgets/KeptPaint.h"
 
 namespace velmora::widgets {
 
@@ -20,8 +23,11 @@ class PlainLabel : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  bool plainText() const;
   // Whether the text is drawn from the laid-out lines.
   bool drawsLaidOut() const;
+  // Everything QLabel's paint of a plain text reads.
+  QByteArray labelState() const;
   // Lays the text out in `font` for `rect`, as the painter lays out a text
   // drawn into a rectangle, unless it already is.
   void layOut(const QFont& font, const QRect& rect, Qt::Alignment alignment);
@@ -33,6 +39,7 @@ class PlainLabel : public QLabel {
   QRect laidRect_;
   Qt::Alignment laidAlignment_;
   QRectF bounds_;  // of the laid-out lines, where they are drawn
+  KeptPaint kept_;  // of QLabel's paints
 };
 
 }  // namespace velmora::widgets

@@ -34,13 +34,18 @@ void ToggleSwitch::setOn(bool on) {
 
 QSize ToggleSwitch::sizeHint() const { return QSize(44, 26); }
 
-void ToggleSwitch::paintEvent(QPaintEvent*) {
+void ToggleSwitch::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  if (kept_.restore(painter, size(), event->region(),
+                    (PaintState() << isEnabled() << on_ << isHovered() << isPressed() << hasFocus()
+                                 << look::showsKeyboardFocus(this)).bytes()))
+    return;
   painter.setRenderHint(QPainter::Antialiasing);
   if (!isEnabled()) painter.setOpacity(look::kDisabledOpacity);
 
   // The knob's rim is translucent.
   paintInRowBands(painter, rect(), true, [&] { paintParts(painter); });
+  kept_.keep();
 }
 
 void ToggleSwitch::paintParts(QPainter& painter) const {

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "widgets/KeptPaint.h"
 #include "widgets/TwoStateControl.h"
 
 class QPainter;
@@ -35,6 +36,7 @@ class ToggleSwitch : public TwoStateControl {
   void paintParts(QPainter& painter) const;
 
   bool on_ = false;
+  KeptPaint kept_;
 };
 
 }  // namespace velmora::widgets

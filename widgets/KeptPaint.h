@@ -1,0 +1,82 @@
+// The last pictures a control left in the window, each with what it was
+// drawn from and the pixels it was drawn over. Dimming or brightening the
+// panel flips every control between two looks, and drawing a dimmed
+// control anew (its shapes and caption blended at an opacity) costs many
+// times copying its pixels: a paint that would draw a kept picture again,
+// over the very pixels it was drawn over, copies it instead.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QIODevice>
+#include <QImage>
+#include <QRect>
+
+class QPainter;
+class QRegion;
+
+namespace velmora::widgets {
+
+// Everything a control's paint reads besides the pixels beneath it, as
+// bytes to compare: `PaintState() << checked << text << font()`.
+class PaintState {
+ public:
+  PaintState() : stream_(&bytes_, QIODevice::WriteOnly) {}
+  template <typename T>
+  PaintState& operator<<(const T& value) {
+    stream_ << value;
+    return *this;
+  }
+  const QByteArray& bytes() const { return bytes_; }
+
+ private:
+  QByteArray bytes_;
+  QDataStream stream_;
+};
+
+class KeptPaint {
+ public:
+  // At the start of a paint of a control of `size` (logical pixels) on
+  // `painter`, fresh from the control, drawn from `state` (a PaintState's
+  // bytes): puts the kept
+  // picture back and returns true when the paint covers the whole control
+  // in the window's pixels and one was kept from the same state over the
+  // same pixels. Otherwise returns false and the paint goes on, to be kept
+  // by keep().
+  bool restore(QPainter& painter, QSize size, const QRegion& region, const QByteArray& state);
+  // At the end of the paint that restore() let go on, in the same paint
+  // event: keeps what it drew.
+  void keep();
+
+ private:
+  // The control's pixels in the window, where a painter draws them one to
+  // one on whole device pixels, all of them within this paint.
+  struct Place {
+    QImage* window;
+    QRect device;
+  };
+  static std::optional<Place> place(QPainter& painter, QSize size, const QRegion& region);
+  static QImage copy(const Place& place);
+  static bool sameAs(const QImage& kept, const Place& place);
+
+  struct Picture {
+    QByteArray state;
+    QImage under;  // the window's pixels before the control drew
+    QImage drawn;  // and after
+  };
+  // A control flips between two looks; a third replaces the older.
+  std::array<Picture, 2> pictures_;
+  std::size_t older_ = 0;
+  // What restore() let go on: the picture's state and what lay under it,
+  // and where the control is drawn.
+  struct Pending {
+    Picture picture;
+    Place at;
+  };
+  std::optional<Pending> pending_;
+};
+
+}  // namespace velmora::widgets
