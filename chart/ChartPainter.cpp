@@ -588,12 +588,16 @@ void ChartPainter::prepareLines(QPainter& painter, const ChartModel& model,
   if (!twoCores || jobs.empty() || !jobs.front().target) return;
   const QRect reached = jobs.front().target->clipBounds();
   if (static_cast<double>(reached.width()) * reached.height() < kSharedLineArea) return;
-  batch_ = std::make_unique<LineBatch>(std::move(jobs));
+  batch_ = std::make_unique<LineBatch>(std::move(jobs), std::move(spareRuns_));
   batch_->start(linePool_, frameFirst ? LineBatch::HelperOrder::FromFirst
                                       : LineBatch::HelperOrder::FromLast);
 }
 
-void ChartPainter::endLines() { batch_.reset(); }
+void ChartPainter::endLines() {
+  if (!batch_) return;
+  spareRuns_ = batch_->release();
+  batch_.reset();
+}
 
 bool ChartPainter::paintLineRuns(QPainter& painter, const Series& series, const LineJob& job) {
   const std::vector<LineRun>* runs = batch_ ? batch_->take(job, shaper_) : nullptr;

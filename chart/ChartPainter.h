@@ -247,6 +247,7 @@ class ChartPainter {
   LineShaper shaper_;
   std::vector<LineRun> lineRuns_;
   QThreadPool linePool_;              // one thread, for the prepared lines
+  std::vector<std::vector<LineRun>> spareRuns_;  // the last batch's storage
   std::unique_ptr<LineBatch> batch_;  // destroyed first: it waits for the pool
   std::vector<QLineF> lines_;
   std::vector<QRectF> rects_;

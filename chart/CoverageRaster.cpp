@@ -91,6 +91,50 @@ inline void blendRun(QRgb* line, int from, int to, QRgb colour, int coverage) {
 
 }  // namespace
 
+// Called for every cell an edge enters and every span a row gives: kept
+// inline in the walks.
+inline void CoverageRaster::recordCell() {
+  if (area_ == 0 && cover_ == 0) return;
+  rows_[static_cast<std::size_t>(ey_)].push_back(Cell{ex_, cover_, area_});
+  touchedTop_ = std::min(touchedTop_, ey_);
+  touchedBottom_ = std::max(touchedBottom_, ey_);
+}
+
+inline void CoverageRaster::setCell(int ex, int ey) {
+  ey -= bounds_.top();
+  ex = std::min(ex - bounds_.left(), bounds_.width());
+  // Every cell left of the bounds counts as one just outside: only its
+  // cover reaches the pixels inside.
+  if (ex < 0) ex = -1;
+  if (ex != ex_ || ey != ey_) {
+    if (!invalid_) recordCell();
+    area_ = 0;
+    cover_ = 0;
+  }
+  ex_ = ex;
+  ey_ = ey;
+  invalid_ = static_cast<unsigned>(ey) >= static_cast<unsigned>(bounds_.height()) ||
+             ex >= bounds_.width();
+}
+
+inline void CoverageRaster::addSpan(std::vector<CoverageSpan>& spans, int x, int y, std::int64_t area,
+                             int length) {
+  int coverage = static_cast<int>(area >> (kPixelBits * 2 + 1 - 8));
+  if (coverage < 0) coverage = -coverage;
+  if (coverage >= 256) coverage = 255;
+  if (coverage == 0) return;
+  x += bounds_.left();
+  y += bounds_.top();
+  if (!spans.empty()) {
+    CoverageSpan& last = spans.back();
+    if (last.y == y && last.x + last.length == x && last.coverage == coverage) {
+      last.length += length;
+      return;
+    }
+  }
+  spans.push_back(CoverageSpan{y, x, length, coverage});
+}
+
 void CoverageRaster::rasterise(const QPointF* polygon, int count, const QRect& bounds,
                                std::vector<CoverageSpan>& spans) {
   spans.clear();
@@ -119,30 +163,6 @@ void CoverageRaster::moveTo(std::int64_t x, std::int64_t y) {
   lastEy_ = subpixels(truncate(y));
   x_ = x;
   y_ = y;
-}
-
-void CoverageRaster::setCell(int ex, int ey) {
-  ey -= bounds_.top();
-  ex = std::min(ex - bounds_.left(), bounds_.width());
-  // Every cell left of the bounds counts as one just outside: only its
-  // cover reaches the pixels inside.
-  if (ex < 0) ex = -1;
-  if (ex != ex_ || ey != ey_) {
-    if (!invalid_) recordCell();
-    area_ = 0;
-    cover_ = 0;
-  }
-  ex_ = ex;
-  ey_ = ey;
-  invalid_ = static_cast<unsigned>(ey) >= static_cast<unsigned>(bounds_.height()) ||
-             ex >= bounds_.width();
-}
-
-void CoverageRaster::recordCell() {
-  if (area_ == 0 && cover_ == 0) return;
-  rows_[static_cast<std::size_t>(ey_)].push_back(Cell{ex_, cover_, area_});
-  touchedTop_ = std::min(touchedTop_, ey_);
-  touchedBottom_ = std::max(touchedBottom_, ey_);
 }
 
 void CoverageRaster::scanline(int ey, std::int64_t x1, int y1, std::int64_t x2, int y2) {
@@ -269,24 +289,6 @@ void CoverageRaster::lineTo(std::int64_t toX, std::int64_t toY) {
   x_ = toX;
   y_ = toY;
   lastEy_ = subpixels(ey2);
-}
-
-void CoverageRaster::addSpan(std::vector<CoverageSpan>& spans, int x, int y, std::int64_t area,
-                             int length) {
-  int coverage = static_cast<int>(area >> (kPixelBits * 2 + 1 - 8));
-  if (coverage < 0) coverage = -coverage;
-  if (coverage >= 256) coverage = 255;
-  if (coverage == 0) return;
-  x += bounds_.left();
-  y += bounds_.top();
-  if (!spans.empty()) {
-    CoverageSpan& last = spans.back();
-    if (last.y == y && last.x + last.length == x && last.coverage == coverage) {
-      last.length += length;
-      return;
-    }
-  }
-  spans.push_back(CoverageSpan{y, x, length, coverage});
 }
 
 void CoverageRaster::sweep(std::vector<CoverageSpan>& spans) {

@@ -143,17 +143,31 @@ void LineShaper::takeDash(const QRect& area, std::vector<CoverageSpan>& spans) {
   }
 }
 
-LineBatch::LineBatch(std::vector<LineJob> jobs) {
+LineBatch::LineBatch(std::vector<LineJob> jobs, std::vector<std::vector<LineRun>> spare) {
   entries_.reserve(jobs.size());
   for (LineJob& job : jobs) {
     entries_.push_back(std::make_unique<Entry>());
     entries_.back()->job = std::move(job);
+    if (!spare.empty()) {
+      entries_.back()->runs = std::move(spare.back());
+      spare.pop_back();
+    }
   }
 }
 
-LineBatch::~LineBatch() {
+LineBatch::~LineBatch() { waitForHelper(); }
+
+void LineBatch::waitForHelper() {
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return !helperRunning_; });
+}
+
+std::vector<std::vector<LineRun>> LineBatch::release() {
+  waitForHelper();
+  std::vector<std::vector<LineRun>> runs;
+  runs.reserve(entries_.size());
+  for (const std::unique_ptr<Entry>& entry : entries_) runs.push_back(std::move(entry->runs));
+  return runs;
 }
 
 void LineBatch::start(QThreadPool& pool, HelperOrder order) {

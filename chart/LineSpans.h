@@ -110,7 +110,10 @@ class LineShaper {
 // helper. Destroying it waits for the helper to be done with them.
 class LineBatch {
  public:
-  explicit LineBatch(std::vector<LineJob> jobs);
+  // `spare` is what an earlier batch let go of (see release()): its lines'
+  // storage, grown to a frame's spans, is filled again rather than grown
+  // anew at every frame.
+  explicit LineBatch(std::vector<LineJob> jobs, std::vector<std::vector<LineRun>> spare = {});
   ~LineBatch();
   LineBatch(const LineBatch&) = delete;
   LineBatch& operator=(const LineBatch&) = delete;
@@ -131,6 +134,9 @@ class LineBatch {
   // finished: the painter draws those itself, straight, sooner than it
   // could have them read back.
   const std::vector<LineRun>* take(const LineJob& job, LineShaper& shaper);
+  // Once the helper is done, hands the lines' storage over for a later
+  // batch; what was taken is gone.
+  std::vector<std::vector<LineRun>> release();
 
  private:
   enum State : int { kPending, kRunning, kDone };
@@ -144,6 +150,7 @@ class LineBatch {
   void finish(Entry& entry);
   // Until the helper has finished `entry`.
   void waitUntilDone(const Entry& entry);
+  void waitForHelper();
   static constexpr std::chrono::microseconds kWatch{300};
   void helperLoop(HelperOrder order);
 
