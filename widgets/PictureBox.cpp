@@ -45,11 +45,14 @@ QRectF PictureBox::pictureRect() const {
                 fitted);
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
+void PictureBox::paintEvent(QPaintEvent* event) {
   if (picture_.isNull()) return;
   QPainter painter(this);
+  const QByteArray state = (PaintState() << picture_.cacheKey()).bytes();
+  if (kept_.restore(painter, size(), event->region(), state)) return;
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(pictureRect(), picture_);
+  kept_.keep();
 }
 
 }  // namespace velmora::widgets

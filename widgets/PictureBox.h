@@ -1,8 +1,13 @@
-// A picture scaled to fit its box with its proportions kept, centred.
+// A picture scaled to fit its box with its proportions kept, centred. It
+// sits over the chart, which redraws beneath it at every frame: what it
+// drew is kept and copied back over the same pixels rather than scaled
+// again.
 #pragma once
 
 #include <QImage>
 #include <QWidget>
+
+#include "widgets/KeptPaint.h"
 
 namespace velmora::widgets {
 
@@ -23,6 +28,7 @@ class PictureBox : public QWidget {
 
  private:
   QImage picture_;
+  KeptPaint kept_;
 };
 
 }  // namespace velmora::widgets

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include <QFontMetricsF>
-#include <QPainter>
 #include <QMovie>
+#include <QPainter>
 #include <QPicture>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextOption>
+#include <QTransform>
 
 namespace velmora::widgets {
 
@@ -57,6 +58,7 @@ void PlainLabel::layOut(const QFont& font, const QRect& rect, Qt::Alignment alig
     if (height >= rect.height()) break;
   }
   layout_.endLayout();
+  runs_ = layout_.glyphRuns();
   qreal top = 0.0;
   if (alignment & Qt::AlignBottom)
     top = rect.height() - height;
@@ -101,6 +103,12 @@ void PlainLabel::paintEvent(QPaintEvent* event) {
   // Lines that run out of the rectangle are cut at its edge.
   const bool clipped = !QRectF(rect).contains(bounds_);
   if (clipped) painter.setClipRect(rect, Qt::IntersectClip);
+  // Where the painter maps one to one the glyphs go straight from the kept
+  // runs, to the pixel as the lines draw them; elsewhere through the lines.
+  if (painter.deviceTransform().type() <= QTransform::TxTranslate) {
+    for (const QGlyphRun& run : runs_) painter.drawGlyphRun(bounds_.topLeft(), run);
+    return;
+  }
   for (int i = 0; i < layout_.lineCount(); ++i) layout_.lineAt(i).draw(&painter, bounds_.topLeft());
 }
 

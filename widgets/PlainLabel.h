@@ -6,7 +6,9 @@
 // a plain one keeps what QLabel drew for the next paint alike.
 #pragma once
 
+#include <QGlyphRun>
 #include <QLabel>
+#include <QList>
 #include <QTextLayout>
 
 #include "widgets/KeptPaint.h"
@@ -39,6 +41,7 @@ class PlainLabel : public QLabel {
   QRect laidRect_;
   Qt::Alignment laidAlignment_;
   QRectF bounds_;  // of the laid-out lines, where they are drawn
+  QList<QGlyphRun> runs_;  // the lines' glyphs, placed from bounds_' corner
   KeptPaint kept_;  // of QLabel's paints
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QBackingStore>
 #include <QImage>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include "widgets/CheckBox.h"
 #include "widgets/FloatSlider.h"
 #include "widgets/KeptPaint.h"
+#include "widgets/PictureBox.h"
 #include "widgets/PlainLabel.h"
 #include "widgets/ToggleSwitch.h"
 
@@ -122,7 +124,24 @@ struct PanelState {
   float value = 50.0f;
   QString caption =
       QStringLiteral("Normalised curves are drawn dashed, with a circle at each point");
+  int picture = 0;
 };
+
+// A small translucent picture, one of two, as PNG data.
+QByteArray picturePng(int which) {
+  QImage image(23, 17, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(which == 0 ? QColor(200, 40, 40, 160) : QColor(40, 90, 200, 200));
+  painter.drawEllipse(QRectF(1.5, 1.5, 20.0, 14.0));
+  painter.end();
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
+}
 
 struct Panel {
   std::unique_ptr<QWidget> host;
@@ -130,6 +149,8 @@ struct Panel {
   ToggleSwitch* toggle;
   FloatSlider* slider;
   PlainLabel* label;
+  PictureBox* picture;
+  int shownPicture = -1;
 
   void set(const PanelState& s) {
     host->setEnabled(s.enabled);
@@ -137,8 +158,10 @@ struct Panel {
     toggle->setOn(s.on);
     slider->setValue(s.value);
     label->setText(s.caption);
+    if (s.picture != shownPicture) picture->loadFromData(picturePng(s.picture));
+    shownPicture = s.picture;
   }
-  QList<QWidget*> controls() const { return {box, toggle, slider, label}; }
+  QList<QWidget*> controls() const { return {box, toggle, slider, label, picture}; }
 };
 
 void fill(Panel& panel, QWidget* host) {
@@ -152,6 +175,9 @@ void fill(Panel& panel, QWidget* host) {
   panel.label = new PlainLabel(host);
   panel.label->setWordWrap(true);
   panel.label->setGeometry(10, 100, 180, 44);
+  // Scaled up smoothly, so that its edges blend with what lies beneath.
+  panel.picture = new PictureBox(host);
+  panel.picture->setGeometry(140, 8, 57, 41);
 }
 
 TEST(KeptPaint, DimmedAndBrightenedControlsShowWhatFreshOnesShow) {
@@ -165,6 +191,7 @@ TEST(KeptPaint, DimmedAndBrightenedControlsShowWhatFreshOnesShow) {
   changed.on = true;
   changed.value = 80.0f;
   changed.caption = QStringLiteral("Resampled to N points");
+  changed.picture = 1;
   // Each dimmed or brightened look comes twice, and between two alike
   // looks only one thing differs, so that a picture kept for the other
   // would show.
