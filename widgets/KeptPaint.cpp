@@ -17,6 +17,8 @@ std::optional<KeptPaint::Place> KeptPaint::place(QPainter& painter, QSize size,
       engine->paintDevice()->devType() != QInternal::Image || size.isEmpty())
     return std::nullopt;
   auto* window = static_cast<QImage*>(engine->paintDevice());
+  // Whole bytes a pixel, so that rows compare and copy as bytes.
+  if (window->depth() % 8 != 0) return std::nullopt;
   const QTransform t = painter.deviceTransform();
   const auto whole = [](double v) { return v == std::round(v) && std::abs(v) < 1e6; };
   const double ratio = t.m11();
@@ -27,56 +29,74 @@ std::optional<KeptPaint::Place> KeptPaint::place(QPainter& painter, QSize size,
                      static_cast<int>(size.width() * ratio),
                      static_cast<int>(size.height() * ratio));
   if (!window->rect().contains(device)) return std::nullopt;
-  // The paint must reach all of the control: the region asked for and the
-  // painter's system clip (none when empty).
-  // (QRegion::contains only tells whether they overlap.)
+  // What this paint reaches: the region asked for, within the painter's
+  // system clip (none when empty). (QRegion::contains only tells whether
+  // two overlap.)
+  const QRect control(QPoint(0, 0), size);
   const QRegion system = engine->systemClip();
-  if (!(QRegion(QRect(QPoint(0, 0), size)) - region).isEmpty() ||
-      !(system.isEmpty() || (QRegion(device) - system).isEmpty()))
-    return std::nullopt;
-  return Place{window, device};
+  const QRegion clip = system.isEmpty() ? QRegion(device) : system & device;
+  if ((QRegion(control) - region).isEmpty() && (QRegion(device) - clip).isEmpty())
+    return Place{window, device, QRegion(device), true};
+  // Part of the control, on whole device pixels.
+  if (!whole(ratio)) return std::nullopt;
+  const int scale = static_cast<int>(ratio);
+  QRegion parts;
+  for (const QRect& rect : region & control)
+    parts += QRect(device.topLeft() + rect.topLeft() * scale, rect.size() * scale);
+  return Place{window, device, parts & clip, false};
 }
 
-QImage KeptPaint::copy(const Place& place) {
-  return place.window->copy(place.device);
+QImage KeptPaint::copy(const Place& place) { return place.window->copy(place.device); }
+
+namespace {
+
+// Row y (from the control's top) of `image`'s pixels from column x on.
+const uchar* rowOf(const QImage& image, int x, int y) {
+  return image.constScanLine(y) + x * (image.depth() / 8);
 }
+
+}  // namespace
 
 bool KeptPaint::sameAs(const QImage& kept, const Place& place) {
   if (kept.size() != place.device.size() || kept.format() != place.window->format()) return false;
-  const std::size_t bytes =
-      static_cast<std::size_t>(place.device.width()) * static_cast<std::size_t>(kept.depth() / 8);
-  const int left = place.device.left() * (kept.depth() / 8);
-  for (int y = 0; y < kept.height(); ++y)
-    if (std::memcmp(kept.constScanLine(y),
-                    place.window->constScanLine(place.device.top() + y) + left, bytes) != 0)
-      return false;
+  const QPoint origin = place.device.topLeft();
+  for (const QRect& part : place.parts) {
+    const std::size_t bytes = static_cast<std::size_t>(part.width()) * (kept.depth() / 8);
+    for (int y = part.top(); y <= part.bottom(); ++y)
+      if (std::memcmp(rowOf(kept, part.left() - origin.x(), y - origin.y()),
+                      rowOf(*place.window, part.left(), y), bytes) != 0)
+        return false;
+  }
   return true;
 }
 
 bool KeptPaint::restore(QPainter& painter, QSize size, const QRegion& region,
                         const QByteArray& state) {
   pending_.reset();
-  // Whole bytes a pixel only, so that rows compare and copy as bytes.
   const std::optional<Place> at = place(painter, size, region);
-  if (!at || at->window->depth() % 8 != 0) return false;
+  if (!at) return false;
   // The same state at another size or ratio draws another picture.
   PaintState key;
   key << size << painter.deviceTransform().m11() << state;
   for (std::size_t i = 0; i < pictures_.size(); ++i) {
     const Picture& kept = pictures_[i];
     if (kept.drawn.isNull() || kept.state != key.bytes() || !sameAs(kept.under, *at)) continue;
+    // Each pixel of a control's picture is what its paint blends over the
+    // pixel beneath: a part comes back from the same part of the picture.
+    const QPoint origin = at->device.topLeft();
     const int pixelBytes = at->window->depth() / 8;
-    const std::size_t bytes = static_cast<std::size_t>(at->device.width()) * pixelBytes;
     // The window's pixels, written without detaching them from the painter.
     uchar* bits = const_cast<uchar*>(at->window->constBits());
-    for (int y = 0; y < kept.drawn.height(); ++y)
-      std::memcpy(bits + (at->device.top() + y) * at->window->bytesPerLine() +
-                      at->device.left() * pixelBytes,
-                  kept.drawn.constScanLine(y), bytes);
+    for (const QRect& part : at->parts)
+      for (int y = part.top(); y <= part.bottom(); ++y)
+        std::memcpy(bits + y * at->window->bytesPerLine() + part.left() * pixelBytes,
+                    rowOf(kept.drawn, part.left() - origin.x(), y - origin.y()),
+                    static_cast<std::size_t>(part.width()) * pixelBytes);
     older_ = 1 - i;
     return true;
   }
-  pending_ = Pending{Picture{key.bytes(), copy(*at), QImage()}, *at};
+  // Only a paint of the whole control is kept.
+  if (at->whole) pending_ = Pending{Picture{key.bytes(), copy(*at), QImage()}, *at};
   return false;
 }
 

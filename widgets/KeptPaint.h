@@ -14,9 +14,9 @@
 #include <QIODevice>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 class QPainter;
-class QRegion;
 
 namespace velmora::widgets {
 
@@ -41,11 +41,10 @@ class KeptPaint {
  public:
   // At the start of a paint of a control of `size` (logical pixels) on
   // `painter`, fresh from the control, drawn from `state` (a PaintState's
-  // bytes): puts the kept
-  // picture back and returns true when the paint covers the whole control
-  // in the window's pixels and one was kept from the same state over the
-  // same pixels. Otherwise returns false and the paint goes on, to be kept
-  // by keep().
+  // bytes): puts the kept picture back, within the part of the control
+  // this paint reaches, and returns true when one was kept from the same
+  // state over the same pixels there. Otherwise returns false and the paint
+  // goes on; a paint of the whole control is then kept by keep().
   bool restore(QPainter& painter, QSize size, const QRegion& region, const QByteArray& state);
   // At the end of the paint that restore() let go on, in the same paint
   // event: keeps what it drew.
@@ -53,10 +52,12 @@ class KeptPaint {
 
  private:
   // The control's pixels in the window, where a painter draws them one to
-  // one on whole device pixels, all of them within this paint.
+  // one on whole device pixels: all of them, and those this paint reaches.
   struct Place {
     QImage* window;
     QRect device;
+    QRegion parts;
+    bool whole;
   };
   static std::optional<Place> place(QPainter& painter, QSize size, const QRegion& region);
   static QImage copy(const Place& place);

@@ -99,21 +99,47 @@ TEST(KeptPaint, PutsBackOnlyWhatWasDrawnFromTheSameStateOverTheSamePixels) {
   }
 }
 
-TEST(KeptPaint, DrawsAnewWhenThePaintDoesNotReachAllOfTheControl) {
-  KeptPaint kept;
-  QImage image = window(1.0, Qt::white);
-  paintThrough(kept, image, 4);
-  // Only a part asked for: drawn (clipped by the window), not copied.
-  QImage part = window(1.0, Qt::white);
-  EXPECT_FALSE(paintThrough(kept, part, 4, QRegion(0, 0, 30, 30)));
-  // Clipped by the painter's device: a control half outside the window.
-  QImage small(QSize(40, 20), QImage::Format_RGB32);
-  small.fill(Qt::white);
-  EXPECT_FALSE(paintThrough(kept, small, 4));
-  // And the whole control still comes back as kept.
-  QImage again = window(1.0, Qt::white);
-  EXPECT_TRUE(paintThrough(kept, again, 4));
-  EXPECT_EQ(again, image);
+// A paint of part of the control (a chart's change that reaches under it)
+// puts back that part, as long as the pixels beneath it there are those it
+// was drawn over; the rest of the window stays as it is.
+TEST(KeptPaint, PutsBackThePartAPaintReaches) {
+  for (const qreal ratio : {1.0, 2.0}) {
+    SCOPED_TRACE("ratio " + std::to_string(ratio));
+    KeptPaint kept;
+    QImage whole = window(ratio, Qt::white);
+    paintThrough(kept, whole, 4);
+    const QRect part(0, 0, 30, 12);  // of the control, logical
+    const QRect devicePart(QPointF(kAt + part.topLeft()).toPoint() * ratio, part.size() * ratio);
+
+    // Other pixels beside the part, as when the control's old picture is
+    // still there: the part alone comes back.
+    QImage image = window(ratio, Qt::white);
+    {
+      QPainter painter(&image);
+      painter.fillRect(QRectF(kAt + QPointF(0, 12), QSizeF(60, 18)), QColor(90, 10, 10));
+    }
+    QImage expected = image;
+    {
+      QPainter painter(&expected);
+      painter.drawImage(devicePart.topLeft() / ratio, whole.copy(devicePart));
+    }
+    EXPECT_TRUE(paintThrough(kept, image, 4, QRegion(part)));
+    EXPECT_EQ(image, expected);
+
+    // Other pixels within the part: drawn anew.
+    QImage other = window(ratio, QColor(0xE0, 0xF0, 0xE8));
+    EXPECT_FALSE(paintThrough(kept, other, 4, QRegion(part)));
+
+    // A control partly outside the window is drawn anew, and the picture
+    // kept for the whole control still comes back.
+    QImage small(QSize(40, 20) * ratio, QImage::Format_RGB32);
+    small.setDevicePixelRatio(ratio);
+    small.fill(Qt::white);
+    EXPECT_FALSE(paintThrough(kept, small, 4));
+    QImage again = window(ratio, Qt::white);
+    EXPECT_TRUE(paintThrough(kept, again, 4));
+    EXPECT_EQ(again, whole);
+  }
 }
 
 // What the panel's controls are set to at one step.
