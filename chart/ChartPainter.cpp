@@ -755,6 +755,30 @@ QFont marksFont() {
 
 }  // namespace
 
+// The frame runs along the box's edge pixels and the fill takes those
+// within. Where both are opaque and the frame is more than one device pixel
+// wide, the painter's stroke covers the fill's part pixels and its own
+// corners whole, so the box is two sets of whole device pixels, filled as
+// such: that stroke costs more than the rest of a mark. (A frame one device
+// pixel wide goes the painter's thin-line way, which leaves the corners in
+// part.)
+void ChartPainter::paintMarkBox(QPainter& painter, const Crisp& crisp, const QRectF& box,
+                                const MarksStyle& marks) {
+  if (qAlpha(marks.frame) != 255 || qAlpha(marks.fill) != 255 || crisp.deviceWidth < 2) {
+    painter.setPen(crispPen(crisp, marks.frame));
+    painter.setBrush(colourOf(marks.fill));
+    painter.drawRect(QRectF(QPointF(crisp.centre(box.left()), crisp.centre(box.top())),
+                            QPointF(crisp.centre(box.right()), crisp.centre(box.bottom()))));
+    return;
+  }
+  rects_.clear();
+  rects_.push_back(insideOutline(crisp, box));
+  fillRects(painter, rects_, marks.fill);
+  rects_.clear();
+  outlineRects(crisp, box, rects_);
+  fillRects(painter, rects_, marks.frame);
+}
+
 void ChartPainter::paintMarks(QPainter& painter, const Series& series, const QRectF& plot) {
   const MarksStyle& marks = series.marks();
   if (!marks.visible) return;
@@ -773,10 +797,7 @@ void ChartPainter::paintMarks(QPainter& painter, const Series& series, const QRe
 
     painter.setPen(crispPen(crisp, marks.callout));
     painter.drawLine(QPointF(x, p.y()), QPointF(x, box.bottom()));
-    painter.setPen(crispPen(crisp, marks.frame));
-    painter.setBrush(colourOf(marks.fill));
-    painter.drawRect(QRectF(QPointF(crisp.centre(box.left()), crisp.centre(box.top())),
-                            QPointF(crisp.centre(box.right()), crisp.centre(box.bottom()))));
+    paintMarkBox(painter, crisp, box, marks);
     painter.setPen(colourOf(kTextColour));
     texts_.drawInBox(painter, box, Qt::AlignCenter, text);
   }

@@ -34,6 +34,8 @@ class QPainter;
 namespace velmora::chart {
 
 // What is drawn over the chart besides the model.
+struct Crisp;
+
 struct PaintOverlay {
   // Drawn in order above the series, below the hover and the legend.
   std::vector<const OverlayItem*> items;
@@ -234,6 +236,8 @@ class ChartPainter {
                                         const AxisMap& yMap, const QRectF& plot, double scale,
                                         const std::optional<DirectTarget>& target);
   void paintMarkers(QPainter& painter, const Series& series, const QRectF& plot);
+  void paintMarkBox(QPainter& painter, const Crisp& crisp, const QRectF& box,
+                    const MarksStyle& marks);
   void paintMarks(QPainter& painter, const Series& series, const QRectF& plot);
 
   double dpr_ = 1.0;

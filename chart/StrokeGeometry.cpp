@@ -17,6 +17,13 @@ void outlineRects(const Crisp& crisp, const QRectF& r, std::vector<QRectF>& out)
   out.push_back(crisp.vertical(r.right(), r.top(), r.bottom()));
 }
 
+QRectF insideOutline(const Crisp& crisp, const QRectF& r) {
+  const double left = crisp.snap(r.left()) + crisp.width();
+  const double top = crisp.snap(r.top()) + crisp.width();
+  return QRectF(left, top, std::max(0.0, crisp.snap(r.right()) - left),
+                std::max(0.0, crisp.snap(r.bottom()) - top));
+}
+
 QPainterPath markerPath(MarkerShape shape, double hw, double hh) {
   QPainterPath path;
   switch (shape) {

@@ -48,6 +48,8 @@ struct Crisp {
 
 // The outline of `r`, one logical pixel wide, inside its device pixels.
 void outlineRects(const Crisp& crisp, const QRectF& r, std::vector<QRectF>& out);
+// The device pixels of `r` within that outline.
+QRectF insideOutline(const Crisp& crisp, const QRectF& r);
 
 // A marker's outline centred on the origin, half its width and height out.
 QPainterPath markerPath(MarkerShape shape, double hw, double hh);
