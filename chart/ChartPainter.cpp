@@ -1,6 +1,7 @@
 #include "chart/ChartPainter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -121,6 +122,68 @@ QPen linePen(const Series& series) {
 }
 
 }  // namespace
+
+// The frame runs along the box's edge pixels and the fill takes those
+// within. Where both are opaque the painter's stroke covers the fill's part
+// pixels whole, so the box is two sets of whole device pixels, filled as
+// such: that stroke costs more than the rest of a mark. A frame more than
+// one device pixel wide covers its corners whole too. One a device pixel
+// wide goes the painter's thin-line way: at a ratio of 1 each corner pixel
+// is a quarter of the fill under two line ends, each covering 127 of 255,
+// blended here as the painter blends them, from the pixel that was there;
+// at other such ratios the painter draws the box.
+void paintFramedBox(QPainter& painter, const Crisp& crisp, const QRectF& box, Argb frame,
+                    Argb fill) {
+  struct Corner {
+    QPoint at;
+    QRgb under;
+  };
+  std::array<Corner, 4> corners{};
+  std::optional<DeviceImage> target;
+  const bool opaque = qAlpha(frame) == 255 && qAlpha(fill) == 255;
+  // Two device pixels or more each way, so that the corners are apart.
+  const bool roomy = box.width() * crisp.dpr >= 2.0 && box.height() * crisp.dpr >= 2.0;
+  bool thinCorners = opaque && roomy && crisp.dpr == 1.0 && !painter.hasClipping() &&
+                     (target = deviceImage(painter)).has_value();
+  if (thinCorners) {
+    const double xs[2] = {box.left(), box.right()};
+    const double ys[2] = {box.top(), box.bottom()};
+    for (int i = 0; i < 4; ++i) {
+      const QPointF device =
+          target->device.map(QPointF(crisp.snap(xs[i % 2]), crisp.snap(ys[i / 2])));
+      const QPoint at(static_cast<int>(std::lround(device.x())),
+                      static_cast<int>(std::lround(device.y())));
+      // Corners the paint does not reach, or not on whole pixels: the
+      // painter's way.
+      if (!target->clip.contains(at) || std::abs(device.x() - at.x()) > 1e-6 ||
+          std::abs(device.y() - at.y()) > 1e-6) {
+        thinCorners = false;
+        break;
+      }
+      corners[static_cast<std::size_t>(i)] = {at, pixelRow(*target->image, at.y())[at.x()]};
+    }
+  }
+  if (!opaque || (crisp.deviceWidth < 2 && !thinCorners)) {
+    painter.setPen(crispPen(crisp, frame));
+    painter.setBrush(colourOf(fill));
+    painter.drawRect(QRectF(QPointF(crisp.centre(box.left()), crisp.centre(box.top())),
+                            QPointF(crisp.centre(box.right()), crisp.centre(box.bottom()))));
+    return;
+  }
+  std::vector<QRectF> rects{insideOutline(crisp, box)};
+  fillRects(painter, rects, fill);
+  rects.clear();
+  outlineRects(crisp, box, rects);
+  fillRects(painter, rects, frame);
+  if (!thinCorners) return;
+  constexpr int kQuarter = 63;
+  constexpr int kLineEnd = 127;
+  for (const Corner& corner : corners) {
+    const QRgb filled = blendPixel(corner.under, fill, kQuarter);
+    pixelRow(*target->image, corner.at.y())[corner.at.x()] =
+        blendPixel(blendPixel(filled, frame, kLineEnd), frame, kLineEnd);
+  }
+}
 
 // --- Device pixels -----------------------------------------------------------------
 
@@ -755,30 +818,6 @@ QFont marksFont() {
 
 }  // namespace
 
-// The frame runs along the box's edge pixels and the fill takes those
-// within. Where both are opaque and the frame is more than one device pixel
-// wide, the painter's stroke covers the fill's part pixels and its own
-// corners whole, so the box is two sets of whole device pixels, filled as
-// such: that stroke costs more than the rest of a mark. (A frame one device
-// pixel wide goes the painter's thin-line way, which leaves the corners in
-// part.)
-void ChartPainter::paintMarkBox(QPainter& painter, const Crisp& crisp, const QRectF& box,
-                                const MarksStyle& marks) {
-  if (qAlpha(marks.frame) != 255 || qAlpha(marks.fill) != 255 || crisp.deviceWidth < 2) {
-    painter.setPen(crispPen(crisp, marks.frame));
-    painter.setBrush(colourOf(marks.fill));
-    painter.drawRect(QRectF(QPointF(crisp.centre(box.left()), crisp.centre(box.top())),
-                            QPointF(crisp.centre(box.right()), crisp.centre(box.bottom()))));
-    return;
-  }
-  rects_.clear();
-  rects_.push_back(insideOutline(crisp, box));
-  fillRects(painter, rects_, marks.fill);
-  rects_.clear();
-  outlineRects(crisp, box, rects_);
-  fillRects(painter, rects_, marks.frame);
-}
-
 void ChartPainter::paintMarks(QPainter& painter, const Series& series, const QRectF& plot) {
   const MarksStyle& marks = series.marks();
   if (!marks.visible) return;
@@ -797,7 +836,7 @@ void ChartPainter::paintMarks(QPainter& painter, const Series& series, const QRe
 
     painter.setPen(crispPen(crisp, marks.callout));
     painter.drawLine(QPointF(x, p.y()), QPointF(x, box.bottom()));
-    paintMarkBox(painter, crisp, box, marks);
+    paintFramedBox(painter, crisp, box, marks.frame, marks.fill);
     painter.setPen(colourOf(kTextColour));
     texts_.drawInBox(painter, box, Qt::AlignCenter, text);
   }

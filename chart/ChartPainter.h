@@ -74,6 +74,12 @@ std::optional<DeviceImage> deviceImage(QPainter& painter);
 void copyRows(const DeviceImage& target, const QRegion& parts, QPoint origin,
               const std::function<const QRgb*(int)>& sourceRow);
 
+// What the painter draws for `box` framed one logical pixel wide, a pen of
+// `frame` on its crisp centres over a brush of `fill`, drawn a cheaper way
+// where both are opaque and the painter draws on a window's pixels.
+void paintFramedBox(QPainter& painter, const Crisp& crisp, const QRectF& box, Argb frame,
+                    Argb fill);
+
 // While it lives, `painter` draws in the device pixels of a device at ratio
 // `dpr`: its world transform undoes the ratio.
 class DevicePixels {
@@ -236,8 +242,6 @@ class ChartPainter {
                                         const AxisMap& yMap, const QRectF& plot, double scale,
                                         const std::optional<DirectTarget>& target);
   void paintMarkers(QPainter& painter, const Series& series, const QRectF& plot);
-  void paintMarkBox(QPainter& painter, const Crisp& crisp, const QRectF& box,
-                    const MarksStyle& marks);
   void paintMarks(QPainter& painter, const Series& series, const QRectF& plot);
 
   double dpr_ = 1.0;

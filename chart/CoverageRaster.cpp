@@ -362,6 +362,12 @@ void blendSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colo
   }
 }
 
+QRgb blendPixel(QRgb under, QRgb colour, int coverage) {
+  QRgb pixel = under;
+  blendRun(&pixel, 0, 1, colour, coverage);
+  return pixel;
+}
+
 void blendClippedSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colour) {
   for (const CoverageSpan& span : spans)
     blendRun(pixelRow(image, span.y), span.x, span.x + span.length, colour, span.coverage);

@@ -75,6 +75,9 @@ inline QRgb* pixelRow(const QImage& image, int y) {
 // by its coverage.
 void blendSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colour,
                 const QRegion& clip);
+// The pixel `under` covered by `coverage` (0 to 255) of the opaque `colour`,
+// with the same arithmetic.
+QRgb blendPixel(QRgb under, QRgb colour, int coverage);
 // The same for spans in any order, each blended over those before it, all
 // already inside the image and the clip.
 void blendClippedSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colour);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 #include "tests/chart/test_paint_fixture.h"
 
 namespace velmora::chart {
@@ -141,45 +143,46 @@ TEST_F(ChartRenderTest, MarksStandInFramedBoxesAboveTheirPoints) {
   EXPECT_TRUE(anyPixel(image, QRectF(p.x() - 1, p.y() - 10, 2, 4), dark));
 }
 
-// A point number's box where its frame is two device pixels wide or more:
+// A point number's box, framed one logical pixel wide: the very pixels of
 // the painter's framed rectangle (a pen on the crisp centres over an opaque
-// fill) is the fill within the outline and the outline, in whole device
-// pixels, wherever the box lies.
-TEST(MarkBox, AWideFrameIsThePaintersFramedRectangleInWholePixels) {
+// fill), wherever the box lies and whatever lies beneath it, at ratios
+// where the frame is one device pixel (the painter's thin-line way, with its
+// part-covered corners) and where it is more.
+TEST(FramedBox, IsThePaintersFramedRectangle) {
   ensureApplication();
-  const QColor frame(0, 0, 0);
-  const QColor fill = QColor::fromRgba(0xFFFFFFE1);
-  for (const double ratio : {1.5, 1.75, 2.0, 3.0}) {
-    SCOPED_TRACE("ratio " + std::to_string(ratio));
-    const Crisp crisp(ratio);
-    ASSERT_GE(crisp.deviceWidth, 2);
-    const QRectF boxes[] = {{20, 10, 31, 19}, {71.3, 12.6, 24, 17}, {120, 40.5, 7, 5},
-                            {150.25, 8.75, 40, 3}};
-    const auto drawn = [&](bool byPainter) {
-      QImage image = blankImage(QSize(220, 60), ratio);
-      image.fill(QColor(0x40, 0x90, 0xC0));
-      QPainter painter(&image);
-      painter.setRenderHint(QPainter::Antialiasing);
-      for (const QRectF& box : boxes) {
-        if (byPainter) {
-          painter.setPen(QPen(frame, crisp.width(), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-          painter.setBrush(fill);
+  QRandomGenerator random(17);
+  const QRectF boxes[] = {{20, 10, 31, 19}, {71.3, 12.6, 24, 17}, {120, 40.5, 7, 5},
+                          {150.25, 8.75, 40, 3}, {200, 30, 2, 2}};
+  for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32})
+    for (const double ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0}) {
+      SCOPED_TRACE("ratio " + std::to_string(ratio) + ", format " + std::to_string(format));
+      const Crisp crisp(ratio);
+      // Noise beneath, so that every corner blends over another pixel.
+      QImage beneath = blankImage(QSize(230, 60), ratio, format);
+      for (int y = 0; y < beneath.height(); ++y)
+        for (int x = 0; x < beneath.width(); ++x)
+          beneath.setPixel(x, y, 0xFF000000u | random.generate());
+      const Argb frame = 0xFF000000u | random.generate();
+      const Argb fill = 0xFF000000u | random.generate();
+      const auto drawn = [&](bool byPainter) {
+        QImage image = beneath.copy();
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const QRectF& box : boxes) {
+          if (!byPainter) {
+            paintFramedBox(painter, crisp, box, frame, fill);
+            continue;
+          }
+          painter.setPen(QPen(QColor::fromRgba(frame), crisp.width(), Qt::SolidLine, Qt::FlatCap,
+                              Qt::MiterJoin));
+          painter.setBrush(QColor::fromRgba(fill));
           painter.drawRect(QRectF(QPointF(crisp.centre(box.left()), crisp.centre(box.top())),
                                   QPointF(crisp.centre(box.right()), crisp.centre(box.bottom()))));
-          continue;
         }
-        // Whole device pixels, as the chart fills them: with no smoothing.
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.fillRect(insideOutline(crisp, box), fill);
-        std::vector<QRectF> outline;
-        outlineRects(crisp, box, outline);
-        for (const QRectF& r : outline) painter.fillRect(r, frame);
-        painter.setRenderHint(QPainter::Antialiasing);
-      }
-      return image;
-    };
-    EXPECT_EQ(drawn(false), drawn(true));
-  }
+        return image;
+      };
+      EXPECT_EQ(drawn(false), drawn(true));
+    }
 }
 
 TEST_F(ChartRenderTest, GridLinesAreCrispAtEveryPixelRatio) {
