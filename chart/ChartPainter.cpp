@@ -971,10 +971,8 @@ void ChartPainter::paintLegend(QPainter& painter, const ChartModel& model,
   if (layout.legendRows.empty() || layout.legendRect.isEmpty()) return;
   const Crisp crisp(dpr_);
   const QRectF& r = layout.legendRect;
-  painter.setPen(crispPen(crisp, kLegendFrame));
-  painter.setBrush(colourOf(kPlotBackground));
-  painter.drawRect(QRectF(QPointF(crisp.centre(r.left()), crisp.centre(r.top())),
-                          QPointF(crisp.centre(r.right() - 1.0), crisp.centre(r.bottom() - 1.0))));
+  paintFramedBox(painter, crisp, QRectF(r.topLeft(), QPointF(r.right() - 1.0, r.bottom() - 1.0)),
+                 kLegendFrame, kPlotBackground);
 
   painter.setFont(layout.legendFont);
   for (const LegendRow& row : layout.legendRows) {

@@ -33,9 +33,9 @@ class QPainter;
 
 namespace velmora::chart {
 
-// What is drawn over the chart besides the model.
 struct Crisp;
 
+// What is drawn over the chart besides the model.
 struct PaintOverlay {
   // Drawn in order above the series, below the hover and the legend.
   std::vector<const OverlayItem*> items;

@@ -117,8 +117,8 @@ inline void CoverageRaster::setCell(int ex, int ey) {
              ex >= bounds_.width();
 }
 
-inline void CoverageRaster::addSpan(std::vector<CoverageSpan>& spans, int x, int y, std::int64_t area,
-                             int length) {
+inline void CoverageRaster::addSpan(std::vector<CoverageSpan>& spans, int x, int y,
+                                    std::int64_t area, int length) {
   int coverage = static_cast<int>(area >> (kPixelBits * 2 + 1 - 8));
   if (coverage < 0) coverage = -coverage;
   if (coverage >= 256) coverage = 255;

@@ -121,9 +121,9 @@ class LineBatch {
   // Where the helper starts. From the first line when the painting thread
   // has a frame to draw before it needs any: the helper is then ahead of
   // it with the curves, and takes the dashed lines after them from the
-  // last, the one the painting thread reaches latest. From the last when it needs them at once (over a kept picture): the
-  // painting thread then works out the first curves itself, and the two
-  // meet in between.
+  // last, the one the painting thread reaches latest. From the last when
+  // it needs them at once (over a kept picture): the painting thread then
+  // works out the first curves itself, and the two meet in between.
   enum class HelperOrder { FromFirst, FromLast };
   // Has `pool` work the lines out, as far as the painting thread has not
   // taken them.

@@ -1,7 +1,6 @@
 // Short texts drawn at a baseline point (an axis' labels, the chart's
 // title) or in a box (an axis' title, a point's number, a legend row's
-// title), shaped
-// once per font and text rather than at every paint. Where
+// title), shaped once per font and text rather than at every paint. Where
 // the painter maps one to one (a translation at most) a text is drawn from
 // its kept glyph runs, to the pixel as QPainter::drawText draws it; under
 // any other mapping it goes to drawText.

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+
 #include "widgets/KeptPaint.h"
 #include "widgets/TwoStateControl.h"
 
