@@ -663,18 +663,19 @@ void ChartPainter::endLines() {
 }
 
 bool ChartPainter::paintLineRuns(QPainter& painter, const Series& series, const LineJob& job) {
+  if (job.dashed()) {
+    SharedDashes* dashes = batch_ ? batch_->shareDashes(job, shaper_) : nullptr;
+    if (!dashes) return false;
+    paintSharedDashes(painter, series, *dashes);
+    return true;
+  }
   const std::vector<LineRun>* runs = batch_ ? batch_->take(job, shaper_) : nullptr;
   if (!runs) {
-    if (job.dashed()) return false;
     shaper_.shape(job, lineRuns_);
     runs = &lineRuns_;
   }
   const QColor colour = lineColour(series);
   for (const LineRun& run : *runs) {
-    if (run.direct && run.inDrawingOrder) {
-      blendClippedSpans(*direct_->image, run.spans, colour.rgba());
-      continue;
-    }
     if (run.direct) {
       blendSpans(*direct_->image, run.spans, colour.rgba(), direct_->clip);
       continue;
@@ -685,6 +686,25 @@ bool ChartPainter::paintLineRuns(QPainter& painter, const Series& series, const 
     painter.setBrush(Qt::NoBrush);
   }
   return true;
+}
+
+void ChartPainter::paintSharedDashes(QPainter& painter, const Series& series,
+                                     SharedDashes& dashes) {
+  const QPen pen = linePen(series);
+  {
+    const double scale = deviceScale(painter);
+    const DevicePixels inDevicePixels(painter, scale);
+    painter.setPen(dashPen(pen.brush(), pen.widthF() * scale));
+    // A few at a time: the helper reads the others back meanwhile.
+    constexpr int kDashesAtATime = 16;
+    int from = 0, to = 0;
+    while (dashes.claimFront(kDashesAtATime, from, to))
+      painter.drawLines(dashes.dashes().data() + from, to - from);
+  }
+  const QRgb colour = pen.color().rgba();
+  const int count = static_cast<int>(dashes.dashes().size());
+  for (int dash = dashes.awaitBack(); dash < count; ++dash)
+    blendClippedSpans(*direct_->image, dashes.spansBegin(dash), dashes.spansEnd(dash), colour);
 }
 
 void ChartPainter::strokeRuns(QPainter& painter, const Series& series, const QRectF& plot,

@@ -211,10 +211,13 @@ class ChartPainter {
                   const SeriesHit& hit);
   void paintLine(QPainter& painter, const Series& series, const QRectF& plot);
   // The line of `job` from its worked-out runs, prepared or worked out now:
-  // a smooth line's runs blended or filled as outlines, a dashed line's
-  // spans blended in order. False, with nothing drawn, for dashes that were
-  // not prepared: those are drawn straight.
+  // a smooth line's runs blended or filled as outlines, a dashed line drawn
+  // with the helper. False, with nothing drawn, for dashes that were not
+  // prepared: those are drawn straight.
   bool paintLineRuns(QPainter& painter, const Series& series, const LineJob& job);
+  // A dashed line's dashes, drawn straight as far as the helper has not
+  // read them back, and what it read blended after them, in turn.
+  void paintSharedDashes(QPainter& painter, const Series& series, SharedDashes& dashes);
   // Strokes the series' line with `pen`: one polyline or smooth curve per run
   // of drawable points, cut at null points and at the edges of a wide frame
   // around the plot so that far-off coordinates never reach the rasteriser;

@@ -368,9 +368,10 @@ QRgb blendPixel(QRgb under, QRgb colour, int coverage) {
   return pixel;
 }
 
-void blendClippedSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colour) {
-  for (const CoverageSpan& span : spans)
-    blendRun(pixelRow(image, span.y), span.x, span.x + span.length, colour, span.coverage);
+void blendClippedSpans(QImage& image, const CoverageSpan* first, const CoverageSpan* last,
+                       QRgb colour) {
+  for (const CoverageSpan* span = first; span != last; ++span)
+    blendRun(pixelRow(image, span->y), span->x, span->x + span->length, colour, span->coverage);
 }
 
 }  // namespace velmora::chart

@@ -80,6 +80,7 @@ void blendSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colo
 QRgb blendPixel(QRgb under, QRgb colour, int coverage);
 // The same for spans in any order, each blended over those before it, all
 // already inside the image and the clip.
-void blendClippedSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colour);
+void blendClippedSpans(QImage& image, const CoverageSpan* first, const CoverageSpan* last,
+                       QRgb colour);
 
 }  // namespace velmora::chart

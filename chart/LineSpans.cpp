@@ -1,9 +1,11 @@
 #include "chart/LineSpans.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "chart/ChartLayout.h"
@@ -29,20 +31,18 @@ bool sameJob(const LineJob& a, const LineJob& b) {
 // there is left to it.
 constexpr double kReach = 30000.0;
 
+// A dashed line's dashes no one has claimed, as SharedDashes keeps them.
+constexpr std::uint64_t unclaimed(std::uint32_t front, std::uint32_t back) {
+  return (static_cast<std::uint64_t>(front) << 32) | back;
+}
+
 }  // namespace
 
 QPen dashPen(const QBrush& brush, double width) {
   return QPen(brush, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
 }
 
-void LineShaper::shape(const LineJob& job, std::vector<LineRun>& runs) {
-  if (job.dashed() && job.target) {
-    runs.resize(1);
-    shapeDashes(job, runs.front());
-  } else {
-    shapeCurve(job, runs);
-  }
-}
+void LineShaper::shape(const LineJob& job, std::vector<LineRun>& runs) { shapeCurve(job, runs); }
 
 void LineShaper::shapeCurve(const LineJob& job, std::vector<LineRun>& runs) {
   seriesPixels(*job.series, job.xMap, job.yMap, pixels_);
@@ -54,7 +54,6 @@ void LineShaper::shapeCurve(const LineJob& job, std::vector<LineRun>& runs) {
     smoothLineOutline(flattened_, job.width, out.outline);
     out.spans.clear();
     out.direct = false;
-    out.inDrawingOrder = false;
     // The painter fills four or five corners that make a rectangle its
     // own way; an outline that small is left to it.
     if (!job.target || out.outline.size() <= 5) return;
@@ -74,51 +73,53 @@ void LineShaper::shapeCurve(const LineJob& job, std::vector<LineRun>& runs) {
   runs.resize(used);
 }
 
-// Each dash is drawn by the painter's own line rasteriser, through the
-// painter's mapping and clip, on a blank image, and read back: what the
-// painter would blend into the window, to the pixel, as long as each dash
-// is blended on its own and in turn, since one dash may cover another.
-void LineShaper::shapeDashes(const LineJob& job, LineRun& run) {
-  run.direct = true;
-  run.inDrawingOrder = true;
-  run.spans.clear();
-  run.outline.clear();
-  const LineTarget& target = *job.target;
-  const QRect bounds = target.clipBounds();
-  if (bounds.isEmpty()) return;
+void LineShaper::listDashes(const LineJob& job, std::vector<QLineF>& dashes) {
+  dashes.clear();
+  if (job.target && job.target->clipBounds().isEmpty()) return;
   seriesPixels(*job.series, job.xMap, job.yMap, pixels_);
-  dashes_.clear();
   seriesDashes(pixels_, job.plot, job.smooth, job.scale, job.width, job.dashPattern, dashWork_,
-               dashes_);
-  if (dashes_.empty()) return;
+               dashes);
+}
 
-  const QSize reach(bounds.right() + 1, bounds.bottom() + 1);
+bool LineShaper::beginReading(const LineJob& job) {
+  const LineTarget& target = *job.target;
+  readBounds_ = target.clipBounds();
+  if (readBounds_.isEmpty()) return false;
+  const QSize reach(readBounds_.right() + 1, readBounds_.bottom() + 1);
   if (scratch_.width() < reach.width() || scratch_.height() < reach.height()) {
     scratch_ = QImage(reach.expandedTo(scratch_.size()), QImage::Format_Alpha8);
     scratch_.fill(0);
   }
   const double width = job.width * job.scale;
   // A dash covers nothing further than half its width from its ends.
-  const double margin = width / 2.0 + 2.0;
-  QPainter painter(&scratch_);
-  painter.setRenderHints(target.hints);
-  painter.setClipRegion(target.clip);
-  painter.setTransform(target.dashDevice);
-  painter.setPen(dashPen(Qt::white, width));
-  for (const QLineF& dash : dashes_) {
-    painter.drawLine(dash);
-    const QRectF reached = QRectF(target.dashDevice.map(dash.p1()), target.dashDevice.map(dash.p2()))
-                               .normalized()
-                               .adjusted(-margin, -margin, margin, margin);
-    takeDash(reached.toAlignedRect() & bounds, run.spans);
-  }
+  readMargin_ = width / 2.0 + 2.0;
+  readMapping_ = target.dashDevice;
+  reader_.emplace(&scratch_);
+  reader_->setRenderHints(target.hints);
+  reader_->setClipRegion(target.clip);
+  reader_->setTransform(target.dashDevice);
+  reader_->setPen(dashPen(Qt::white, width));
+  return true;
 }
 
+void LineShaper::readDash(const QLineF& dash, std::vector<CoverageSpan>& spans) {
+  reader_->drawLine(dash);
+  const QRectF reached = QRectF(readMapping_.map(dash.p1()), readMapping_.map(dash.p2()))
+                             .normalized()
+                             .adjusted(-readMargin_, -readMargin_, readMargin_, readMargin_);
+  takeDash(reached.toAlignedRect() & readBounds_, spans);
+}
+
+void LineShaper::endReading() { reader_.reset(); }
+
 void LineShaper::takeDash(const QRect& area, std::vector<CoverageSpan>& spans) {
+  if (area.isEmpty()) return;
+  uchar* const bits = const_cast<uchar*>(scratch_.constBits());
+  const qsizetype stride = scratch_.bytesPerLine();
+  const int end = area.right() + 1;
   for (int y = area.top(); y <= area.bottom(); ++y) {
-    uchar* row = const_cast<uchar*>(scratch_.constScanLine(y));
+    uchar* const row = bits + y * stride;
     int x = area.left();
-    const int end = area.right() + 1;
     while (x < end) {
       // Most of the box is blank: eight pixels at a time past it.
       if (end - x >= 8) {
@@ -130,17 +131,84 @@ void LineShaper::takeDash(const QRect& area, std::vector<CoverageSpan>& spans) {
         }
       }
       const int coverage = row[x];
-      if (coverage != 0) {
-        row[x] = 0;
-        CoverageSpan* last = spans.empty() ? nullptr : &spans.back();
-        if (last && last->y == y && last->x + last->length == x && last->coverage == coverage)
-          ++last->length;
-        else
-          spans.push_back(CoverageSpan{y, x, 1, coverage});
+      if (coverage == 0) {
+        ++x;
+        continue;
       }
-      ++x;
+      int runEnd = x + 1;
+      while (runEnd < end && row[runEnd] == coverage) ++runEnd;
+      std::memset(row + x, 0, static_cast<std::size_t>(runEnd - x));
+      spans.push_back(CoverageSpan{y, x, runEnd - x, coverage});
+      x = runEnd;
     }
   }
+}
+
+void SharedDashes::open(LineShaper& shaper, const LineJob& job, std::vector<CoverageSpan>& spans) {
+  shaper.listDashes(job, dashes_);
+  const std::size_t count = dashes_.size();
+  spanBegins_.assign(count, 0);
+  spanEnds_.assign(count, 0);
+  spans_ = &spans;
+  spans.clear();
+  readFrom_.store(static_cast<int>(count), std::memory_order_relaxed);
+  unclaimed_.store(unclaimed(0, static_cast<std::uint32_t>(count)), std::memory_order_relaxed);
+  listed_.store(true, std::memory_order_release);
+}
+
+void SharedDashes::awaitListed() const {
+  // Listing takes a few microseconds: not worth a sleep.
+  while (!listed_.load(std::memory_order_acquire)) std::this_thread::yield();
+}
+
+bool SharedDashes::claimFront(int most, int& from, int& to) {
+  std::uint64_t now = unclaimed_.load(std::memory_order_acquire);
+  for (;;) {
+    const auto front = static_cast<std::uint32_t>(now >> 32);
+    const auto back = static_cast<std::uint32_t>(now);
+    if (front >= back) return false;
+    const std::uint32_t end = std::min(back, front + static_cast<std::uint32_t>(most));
+    if (unclaimed_.compare_exchange_weak(now, unclaimed(end, back), std::memory_order_acq_rel)) {
+      from = static_cast<int>(front);
+      to = static_cast<int>(end);
+      return true;
+    }
+  }
+}
+
+int SharedDashes::awaitBack() const {
+  const auto back =
+      static_cast<int>(static_cast<std::uint32_t>(unclaimed_.load(std::memory_order_acquire)));
+  // The helper is at most one dash from done.
+  while (readFrom_.load(std::memory_order_acquire) > back) std::this_thread::yield();
+  return back;
+}
+
+bool SharedDashes::claimBack(std::size_t& dash) {
+  std::uint64_t now = unclaimed_.load(std::memory_order_acquire);
+  for (;;) {
+    const auto front = static_cast<std::uint32_t>(now >> 32);
+    const auto back = static_cast<std::uint32_t>(now);
+    if (front >= back) return false;
+    if (unclaimed_.compare_exchange_weak(now, unclaimed(front, back - 1),
+                                         std::memory_order_acq_rel)) {
+      dash = back - 1;
+      return true;
+    }
+  }
+}
+
+void SharedDashes::readFromBack(LineShaper& shaper, const LineJob& job) {
+  std::size_t dash = 0;
+  if (!claimBack(dash)) return;
+  const bool reading = shaper.beginReading(job);
+  do {
+    spanBegins_[dash] = static_cast<std::uint32_t>(spans_->size());
+    if (reading) shaper.readDash(dashes_[dash], *spans_);
+    spanEnds_[dash] = static_cast<std::uint32_t>(spans_->size());
+    readFrom_.store(static_cast<int>(dash), std::memory_order_release);
+  } while (claimBack(dash));
+  if (reading) shaper.endReading();
 }
 
 LineBatch::LineBatch(std::vector<LineJob> jobs, std::vector<std::vector<LineRun>> spare) {
@@ -206,6 +274,10 @@ void LineBatch::waitUntilDone(const Entry& entry) {
 void LineBatch::helperLoop(HelperOrder order) {
   thread_local LineShaper shaper;
   const auto work = [&](Entry& entry) {
+    if (entry.job.dashed()) {
+      openDashes(entry, shaper).readFromBack(shaper, entry.job);
+      return;
+    }
     if (!claim(entry)) return;
     shaper.shape(entry.job, entry.runs);
     finish(entry);
@@ -226,27 +298,53 @@ void LineBatch::helperLoop(HelperOrder order) {
   done_.notify_all();
 }
 
-const std::vector<LineRun>* LineBatch::take(const LineJob& job, LineShaper& shaper) {
+void LineBatch::shapeAhead(const Entry& awaited, LineShaper& shaper) {
+  bool after = false;
   for (const std::unique_ptr<Entry>& entry : entries_) {
-    if (entry->job.series != job.series) continue;
-    if (!sameJob(entry->job, job)) return nullptr;
-    if (entry->job.dashed()) {
-      // Dashes not read back yet are drawn straight rather than waited for:
-      // reading them back costs more than drawing them. (Those the helper
-      // is on it finishes for nothing.)
-      if (entry->state.load(std::memory_order_acquire) == kDone) return &entry->runs;
-      claim(*entry);
-      return nullptr;
+    if (entry.get() == &awaited) {
+      after = true;
+      continue;
     }
-    if (claim(*entry)) {
-      shaper.shape(entry->job, entry->runs);
-      entry->state.store(kDone, std::memory_order_release);
-    } else {
-      waitUntilDone(*entry);
-    }
-    return &entry->runs;
+    if (!after || entry->job.dashed() || !claim(*entry)) continue;
+    shaper.shape(entry->job, entry->runs);
+    entry->state.store(kDone, std::memory_order_release);
+    return;
   }
+}
+
+LineBatch::Entry* LineBatch::find(const LineJob& job) {
+  for (const std::unique_ptr<Entry>& entry : entries_)
+    if (entry->job.series == job.series) return sameJob(entry->job, job) ? entry.get() : nullptr;
   return nullptr;
+}
+
+const std::vector<LineRun>* LineBatch::take(const LineJob& job, LineShaper& shaper) {
+  Entry* entry = find(job);
+  if (!entry || entry->job.dashed()) return nullptr;
+  if (claim(*entry)) {
+    shaper.shape(entry->job, entry->runs);
+    entry->state.store(kDone, std::memory_order_release);
+  } else {
+    if (entry->state.load(std::memory_order_acquire) != kDone) shapeAhead(*entry, shaper);
+    waitUntilDone(*entry);
+  }
+  return &entry->runs;
+}
+
+SharedDashes* LineBatch::shareDashes(const LineJob& job, LineShaper& shaper) {
+  Entry* entry = find(job);
+  if (!entry || !entry->job.dashed()) return nullptr;
+  return &openDashes(*entry, shaper);
+}
+
+SharedDashes& LineBatch::openDashes(Entry& entry, LineShaper& shaper) {
+  if (claim(entry)) {
+    entry.runs.resize(1);
+    entry.dashes.open(shaper, entry.job, entry.runs.front().spans);
+  } else {
+    entry.dashes.awaitListed();
+  }
+  return entry.dashes;
 }
 
 }  // namespace velmora::chart

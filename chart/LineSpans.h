@@ -3,16 +3,18 @@
 // rasterised; a dashed line's dashes rasterised one by one on an image of
 // its own and read back. A paint hands the lines it is about to draw to a
 // second thread before it draws the frame beneath them, and takes each line
-// when its turn comes: worked out by then, being worked out, or not
-// started, in which case the painting thread works a curve out itself and
-// draws dashes straight. The coverage is the same on either thread; only
-// the order of the blends decides the pixels, and that stays the painting
-// thread's.
+// when its turn comes: a curve worked out by then, being worked out, or not
+// started, in which case the painting thread works it out itself; a dashed
+// line's dashes drawn straight by the painting thread from the first on
+// while the helper reads them back from the last. The coverage is the same
+// on either thread; only the order of the blends decides the pixels, and
+// that stays the painting thread's.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,12 +52,9 @@ struct LineTarget {
 };
 
 // One run of a smooth line: its spans when they were worked out, else its
-// outline (logical pixels) for the painter to fill. A dashed line is one
-// run of spans in the order they are blended, each dash's after the one
-// before, already inside the clip.
+// outline (logical pixels) for the painter to fill.
 struct LineRun {
   bool direct = false;
-  bool inDrawingOrder = false;
   std::vector<CoverageSpan> spans;
   QPolygonF outline;
 };
@@ -84,13 +83,24 @@ QPen dashPen(const QBrush& brush, double width);
 // Works out lines; holds the buffers one thread reuses from line to line.
 class LineShaper {
  public:
-  // A smooth solid line's runs, or a dashed line's spans (which needs a
-  // target).
+  // A smooth solid line's runs.
   void shape(const LineJob& job, std::vector<LineRun>& runs);
+
+  // A dashed line's dashes, in the order they are drawn: device pixels,
+  // for the target's dash mapping.
+  void listDashes(const LineJob& job, std::vector<QLineF>& dashes);
+  // Reading dashes back: each drawn by the painter's own line rasteriser,
+  // through the painter's mapping and clip (the target's), on a blank
+  // image, and read into `spans`; what the painter would blend into the
+  // window, to the pixel, as long as each dash is blended on its own and
+  // in turn, since one dash may cover another. False when the target's
+  // clip is empty: nothing to read.
+  bool beginReading(const LineJob& job);
+  void readDash(const QLineF& dash, std::vector<CoverageSpan>& spans);
+  void endReading();
 
  private:
   void shapeCurve(const LineJob& job, std::vector<LineRun>& runs);
-  void shapeDashes(const LineJob& job, LineRun& run);
   // The dash just drawn on scratch_ within `area`, read into `spans` and
   // wiped, so that the scratch is blank again.
   void takeDash(const QRect& area, std::vector<CoverageSpan>& spans);
@@ -102,8 +112,55 @@ class LineShaper {
   QPolygonF device_;
   CoverageRaster raster_;
   DashWork dashWork_;
-  std::vector<QLineF> dashes_;
   QImage scratch_;  // blank between dashes; the dash's coverage after one
+  std::optional<QPainter> reader_;
+  QTransform readMapping_;
+  QRect readBounds_;
+  double readMargin_ = 0.0;
+};
+
+// A dashed line drawn by both threads at once: the painting thread draws
+// its dashes straight from the first on, the helper reads them back from
+// the last, and once the two meet the painting thread blends what the
+// helper read, dash after dash, over what it drew. Either thread may be
+// the one to list the dashes; the other joins it.
+class SharedDashes {
+ public:
+  const std::vector<QLineF>& dashes() const { return dashes_; }
+  // Up to `most` dashes from the front, [from, to), for the painting
+  // thread to draw; false once every dash is claimed.
+  bool claimFront(int most, int& from, int& to);
+  // Once every dash is claimed, waits for the helper to finish reading
+  // its dashes; the first of them (the number of dashes when none).
+  int awaitBack() const;
+  // The spans read back for dash `i`, one of the helper's.
+  const CoverageSpan* spansBegin(int i) const {
+    return spans_->data() + spanBegins_[static_cast<std::size_t>(i)];
+  }
+  const CoverageSpan* spansEnd(int i) const {
+    return spans_->data() + spanEnds_[static_cast<std::size_t>(i)];
+  }
+
+ private:
+  friend class LineBatch;
+  // Lists the dashes and lets either thread claim them; `spans` is where
+  // the helper reads its dashes to.
+  void open(LineShaper& shaper, const LineJob& job, std::vector<CoverageSpan>& spans);
+  void awaitListed() const;
+  // The helper's part: claims dashes from the back and reads each.
+  void readFromBack(LineShaper& shaper, const LineJob& job);
+  bool claimBack(std::size_t& dash);
+
+  std::atomic<bool> listed_{false};
+  std::vector<QLineF> dashes_;
+  // The dashes no one has claimed: the front's index in the high half,
+  // one past the back's in the low.
+  std::atomic<std::uint64_t> unclaimed_{0};
+  // The helper's dashes from here on are read back.
+  std::atomic<int> readFrom_{0};
+  std::vector<std::uint32_t> spanBegins_;
+  std::vector<std::uint32_t> spanEnds_;
+  std::vector<CoverageSpan>* spans_ = nullptr;
 };
 
 // The lines of one paint, shared between the painting thread and one
@@ -123,17 +180,20 @@ class LineBatch {
   // it with the curves, and takes the dashed lines after them from the
   // last, the one the painting thread reaches latest. From the last when
   // it needs them at once (over a kept picture): the painting thread then
-  // works out the first curves itself, and the two meet in between.
+  // works out the first curves itself, and the two meet in between. A
+  // painting thread that finds the helper still on the curve it needs
+  // works out the next one meanwhile.
   enum class HelperOrder { FromFirst, FromLast };
   // Has `pool` work the lines out, as far as the painting thread has not
   // taken them.
   void start(QThreadPool& pool, HelperOrder order);
-  // The line of `job`'s series with its target and mapping, worked out by
+  // The curve of `job`'s series with its target and mapping, worked out by
   // whichever thread got to it first (`shaper` is the calling thread's).
-  // Null when the batch has none such, and for dashes the helper has not
-  // finished: the painter draws those itself, straight, sooner than it
-  // could have them read back.
+  // Null when the batch has none such.
   const std::vector<LineRun>* take(const LineJob& job, LineShaper& shaper);
+  // The dashed line of `job`'s series with its target and mapping, for the
+  // painting thread to draw its part of; null when the batch has none such.
+  SharedDashes* shareDashes(const LineJob& job, LineShaper& shaper);
   // Once the helper is done, hands the lines' storage over for a later
   // batch; what was taken is gone.
   std::vector<std::vector<LineRun>> release();
@@ -144,15 +204,24 @@ class LineBatch {
     LineJob job;
     std::atomic<int> state{kPending};
     std::vector<LineRun> runs;
+    SharedDashes dashes;  // a dashed line's
   };
   // Claims a pending entry for the calling thread.
   static bool claim(Entry& entry);
   void finish(Entry& entry);
   // Until the helper has finished `entry`.
   void waitUntilDone(const Entry& entry);
+  // Has the calling thread work out the first curve after `awaited` that
+  // no one has started: it needs it next, and would only wait otherwise.
+  void shapeAhead(const Entry& awaited, LineShaper& shaper);
   void waitForHelper();
   static constexpr std::chrono::microseconds kWatch{300};
   void helperLoop(HelperOrder order);
+  // The entry of `job`'s series, if it is `job` itself.
+  Entry* find(const LineJob& job);
+  // A dashed entry's dashes, listed by the calling thread if it is the
+  // first to get to them.
+  SharedDashes& openDashes(Entry& entry, LineShaper& shaper);
 
   std::vector<std::unique_ptr<Entry>> entries_;
   std::mutex mutex_;

@@ -2,6 +2,7 @@
 // works them out itself, whichever thread gets to each first; dashes read
 // back blend into the very pixels the painter draws straight.
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -49,21 +50,32 @@ Series& addDashed(ChartModel& model, const std::string& name, SeriesKind kind, A
 
 const QVector<qreal> kDashes = {4.0, 2.0};
 
-bool sameRuns(const std::vector<LineRun>& a, const std::vector<LineRun>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t r = 0; r < a.size(); ++r) {
-    if (a[r].direct != b[r].direct || a[r].inDrawingOrder != b[r].inDrawingOrder ||
-        a[r].outline != b[r].outline ||
-        a[r].spans.size() != b[r].spans.size())
-      return false;
-    for (std::size_t i = 0; i < a[r].spans.size(); ++i) {
-      const CoverageSpan& x = a[r].spans[i];
-      const CoverageSpan& y = b[r].spans[i];
-      if (x.y != y.y || x.x != y.x || x.length != y.length || x.coverage != y.coverage)
-        return false;
-    }
+bool sameSpans(const CoverageSpan* a, const CoverageSpan* aEnd, const std::vector<CoverageSpan>& b) {
+  if (aEnd - a != static_cast<std::ptrdiff_t>(b.size())) return false;
+  for (const CoverageSpan& y : b) {
+    const CoverageSpan& x = *a++;
+    if (x.y != y.y || x.x != y.x || x.length != y.length || x.coverage != y.coverage) return false;
   }
   return true;
+}
+
+bool sameRuns(const std::vector<LineRun>& a, const std::vector<LineRun>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t r = 0; r < a.size(); ++r)
+    if (a[r].direct != b[r].direct || a[r].outline != b[r].outline ||
+        !sameSpans(a[r].spans.data(), a[r].spans.data() + a[r].spans.size(), b[r].spans))
+      return false;
+  return true;
+}
+
+// Each dash of a dashed line read back on its own, in turn.
+std::vector<std::vector<CoverageSpan>> readAlone(LineShaper& shaper, const LineJob& job,
+                                                 const std::vector<QLineF>& dashes) {
+  std::vector<std::vector<CoverageSpan>> read(dashes.size());
+  if (!shaper.beginReading(job)) return read;
+  for (std::size_t i = 0; i < dashes.size(); ++i) shaper.readDash(dashes[i], read[i]);
+  shaper.endReading();
+  return read;
 }
 
 class LineBatchTest : public ::testing::Test {
@@ -81,7 +93,14 @@ class LineBatchTest : public ::testing::Test {
     LineShaper alone;
     for (const LineJob& j : jobs) {
       expected.emplace_back();
-      alone.shape(j, expected.back());
+      expectedDashes.emplace_back();
+      expectedReads.emplace_back();
+      if (j.dashed()) {
+        alone.listDashes(j, expectedDashes.back());
+        expectedReads.back() = readAlone(alone, j, expectedDashes.back());
+      } else {
+        alone.shape(j, expected.back());
+      }
     }
   }
 
@@ -104,19 +123,21 @@ class LineBatchTest : public ::testing::Test {
   ChartLayout layout;
   std::vector<LineJob> jobs;
   std::vector<std::vector<LineRun>> expected;
+  std::vector<std::vector<QLineF>> expectedDashes;
+  std::vector<std::vector<std::vector<CoverageSpan>>> expectedReads;
 };
 
 TEST_F(LineBatchTest, EveryLineComesOutAsWorkedOutAlone) {
   ASSERT_GT(expected[0].size(), 1u) << "the first curve comes in two runs";
   ASSERT_TRUE(expected[1][0].direct);
-  for (int k : {6, 7}) {
-    ASSERT_EQ(expected[static_cast<std::size_t>(k)].size(), 1u);
-    ASSERT_TRUE(expected[static_cast<std::size_t>(k)][0].inDrawingOrder);
-    ASSERT_GT(expected[static_cast<std::size_t>(k)][0].spans.size(), 100u);
+  for (std::size_t k : {6u, 7u}) {
+    ASSERT_GT(expectedDashes[k].size(), 50u);
+    ASSERT_FALSE(expectedReads[k].front().empty());
   }
   // Taken first to last, last to first, and every other one first, the
   // helper starting at either end: the helper and the painting thread meet
-  // at different lines each time.
+  // at different lines, and within a dashed line at different dashes, each
+  // time.
   const std::vector<std::vector<int>> orders = {
       {0, 1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1, 0}, {0, 2, 4, 6, 1, 3, 5, 7}};
   QThreadPool pool;
@@ -128,11 +149,31 @@ TEST_F(LineBatchTest, EveryLineComesOutAsWorkedOutAlone) {
       batch.start(pool, round % 2 ? LineBatch::HelperOrder::FromFirst
                                   : LineBatch::HelperOrder::FromLast);
       for (int k : order) {
-        const std::vector<LineRun>* runs = batch.take(jobs[k], shaper);
-        // Dashes the helper has not finished are left to the painter.
-        if (!runs && jobs[k].dashed()) continue;
-        ASSERT_NE(runs, nullptr) << k;
-        EXPECT_TRUE(sameRuns(*runs, expected[static_cast<std::size_t>(k)])) << "line " << k;
+        const auto line = static_cast<std::size_t>(k);
+        if (!jobs[line].dashed()) {
+          EXPECT_EQ(batch.shareDashes(jobs[line], shaper), nullptr) << k;
+          const std::vector<LineRun>* runs = batch.take(jobs[line], shaper);
+          ASSERT_NE(runs, nullptr) << k;
+          EXPECT_TRUE(sameRuns(*runs, expected[line])) << "line " << k;
+          continue;
+        }
+        EXPECT_EQ(batch.take(jobs[line], shaper), nullptr) << k;
+        SharedDashes* dashes = batch.shareDashes(jobs[line], shaper);
+        ASSERT_NE(dashes, nullptr) << k;
+        ASSERT_EQ(dashes->dashes(), expectedDashes[line]) << k;
+        // The painting thread's part: from the first dash on, unbroken.
+        int drawn = 0, from = 0, to = 0;
+        while (dashes->claimFront(1 + round % 7, from, to)) {
+          ASSERT_EQ(from, drawn);
+          ASSERT_GT(to, from);
+          drawn = to;
+        }
+        const int count = static_cast<int>(expectedDashes[line].size());
+        ASSERT_EQ(dashes->awaitBack(), drawn) << "the helper's part follows on";
+        for (int i = drawn; i < count; ++i)
+          EXPECT_TRUE(sameSpans(dashes->spansBegin(i), dashes->spansEnd(i),
+                                expectedReads[line][static_cast<std::size_t>(i)]))
+              << "line " << k << " dash " << i;
       }
     }
 }
@@ -174,10 +215,12 @@ TEST_F(LineBatchTest, ABatchLeftUntakenWaitsForItsHelper) {
   SUCCEED();
 }
 
-// A dashed line's spans, read back from the painter's own rasteriser and
-// blended, against the painter drawing the same dashes straight onto the
-// same pixels: at each ratio, in both window formats, within a clip with a
-// hole in it (device pixels), for a smooth and a straight line.
+// A dashed line drawn straight by the painter against the same dashes drawn
+// as the two threads share them: the first ones straight, the rest read
+// back from the painter's own rasteriser, last first, and blended after
+// them in turn. Wherever the threads meet, at each ratio, in both window
+// formats, within a clip with a hole in it (device pixels), for a smooth
+// and a straight line.
 struct DashCase {
   double ratio;
   QImage::Format format;
@@ -223,16 +266,14 @@ TEST_P(DashSpansTest, BlendAsThePainterDrawsThemStraight) {
     deviceClip += QRect(QPoint(static_cast<int>(r.left() * c.ratio), static_cast<int>(r.top() * c.ratio)),
                         QSize(static_cast<int>(r.width() * c.ratio), static_cast<int>(r.height() * c.ratio)));
 
-  QImage straight = noise(size, c.ratio, c.format);
-  QImage blended = straight.copy();
-
   std::vector<QPointF> pixels;
   seriesPixels(line, layout.map(AxisId::Bottom), layout.map(AxisId::Left), pixels);
   DashWork work;
   std::vector<QLineF> dashes;
   seriesDashes(pixels, layout.plot, c.kind == SeriesKind::Curve, c.ratio, 2.0, kDashes, work,
                dashes);
-  ASSERT_GT(dashes.size(), 50u);
+  const int count = static_cast<int>(dashes.size());
+  ASSERT_GT(count, 50);
 
   LineJob job;
   job.series = &line;
@@ -243,30 +284,44 @@ TEST_P(DashSpansTest, BlendAsThePainterDrawsThemStraight) {
   job.width = 2.0;
   job.smooth = c.kind == SeriesKind::Curve;
   job.dashPattern = kDashes;
-  {
-    QPainter painter(&straight);
+  const QImage under = noise(size, c.ratio, c.format);
+  // The dashes from `from` to `to`, straight, onto `image`.
+  const auto drawStraight = [&](QImage& image, int from, int to) {
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRegion(logicalClip);
-    ASSERT_NEAR(painter.deviceTransform().m11(), c.ratio, 0.0);
+    EXPECT_EQ(painter.deviceTransform().m11(), c.ratio);
     const DevicePixels inDevicePixels(painter, c.ratio);
     job.target = LineTarget{QTransform::fromScale(c.ratio, c.ratio), painter.deviceTransform(),
                             deviceClip, painter.renderHints()};
     painter.setPen(dashPen(QColor(0xFF1030C0u), 2.0 * c.ratio));
-    painter.drawLines(dashes.data(), static_cast<int>(dashes.size()));
-  }
+    painter.drawLines(dashes.data() + from, to - from);
+  };
+  QImage straight = under.copy();
+  drawStraight(straight, 0, count);
 
   LineShaper shaper;
-  std::vector<LineRun> runs;
-  shaper.shape(job, runs);
-  ASSERT_EQ(runs.size(), 1u);
-  ASSERT_TRUE(runs[0].direct && runs[0].inDrawingOrder);
-  blendClippedSpans(blended, runs[0].spans, 0xFF1030C0u);
-  EXPECT_EQ(blended, straight);
-
-  // The scratch is blank again: a second line read back on it comes out the same.
-  std::vector<LineRun> again;
-  shaper.shape(job, again);
-  EXPECT_TRUE(sameRuns(again, runs));
+  std::vector<QLineF> listed;
+  shaper.listDashes(job, listed);
+  EXPECT_EQ(listed, dashes);
+  for (const int meet : {0, 1, count / 3, count - 1}) {
+    QImage shared = under.copy();
+    drawStraight(shared, 0, meet);
+    std::vector<CoverageSpan> spans;
+    std::vector<std::size_t> ends(static_cast<std::size_t>(count));
+    ASSERT_TRUE(shaper.beginReading(job));
+    for (int i = count - 1; i >= meet; --i) {
+      shaper.readDash(dashes[static_cast<std::size_t>(i)], spans);
+      ends[static_cast<std::size_t>(i)] = spans.size();
+    }
+    shaper.endReading();
+    for (int i = meet; i < count; ++i) {
+      const std::size_t begin = i + 1 < count ? ends[static_cast<std::size_t>(i + 1)] : 0;
+      blendClippedSpans(shared, spans.data() + begin, spans.data() + ends[static_cast<std::size_t>(i)],
+                        0xFF1030C0u);
+    }
+    EXPECT_EQ(shared, straight) << "meeting at dash " << meet << " of " << count;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
