@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 
 namespace velmora::chart {
@@ -20,7 +21,10 @@ double textAdvance(const QFont& font, const QString& text) {
   constexpr qsizetype kTexts = 4096;
   thread_local std::vector<Advances> cache;
   auto it = std::find_if(cache.begin(), cache.end(),
-                         [&](const Advances& a) { return a.font == font; });
+                         [&](const Advances& a) { return a.font.isCopyOf(font); });
+  if (it == cache.end())
+    it = std::find_if(cache.begin(), cache.end(),
+                      [&](const Advances& a) { return a.font == font; });
   if (it == cache.end()) {
     if (cache.size() >= kFonts) cache.clear();
     cache.push_back(Advances{font, {}});
@@ -78,10 +82,26 @@ std::size_t index(AxisId id) { return static_cast<std::size_t>(id); }
 
 double nonNegative(double v) { return std::isfinite(v) && v > 0.0 ? v : 0.0; }
 
+// The same few fonts at every layout, each made once from the
+// application's font as it stands: copies of one font are told apart from
+// other fonts at a glance (textAdvance's cache asks at every label).
 QFont pixelFont(int pixelSize, bool bold = false) {
+  struct Made {
+    QFont base;
+    int pixelSize;
+    bool bold;
+    QFont font;
+  };
+  constexpr std::size_t kMade = 16;
+  thread_local std::vector<Made> made;
+  const QFont base = QGuiApplication::font();
+  for (const Made& m : made)
+    if (m.pixelSize == pixelSize && m.bold == bold && m.base.isCopyOf(base)) return m.font;
+  if (made.size() >= kMade) made.clear();
   QFont font;
   font.setPixelSize(std::max(1, pixelSize));
   font.setBold(bold);
+  made.push_back(Made{base, pixelSize, bold, font});
   return font;
 }
 
