@@ -58,7 +58,7 @@ void PlainLabel::layOut(const QFont& font, const QRect& rect, Qt::Alignment alig
     if (height >= rect.height()) break;
   }
   layout_.endLayout();
-  runs_ = layout_.glyphRuns();
+  splitRuns(layout_.glyphRuns());
   qreal top = 0.0;
   if (alignment & Qt::AlignBottom)
     top = rect.height() - height;
@@ -70,6 +70,27 @@ void PlainLabel::layOut(const QFont& font, const QRect& rect, Qt::Alignment alig
   laidFont_ = font;
   laidRect_ = rect;
   laidAlignment_ = alignment;
+}
+
+// The layout's runs hold each font's glyphs of every line, line after
+// line: cut where a line ends, they draw the same glyphs in the same order.
+void PlainLabel::splitRuns(const QList<QGlyphRun>& runs) {
+  runs_.clear();
+  for (const QGlyphRun& run : runs) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    qsizetype from = 0;
+    while (from < glyphs.size()) {
+      qsizetype to = from + 1;
+      while (to < glyphs.size() && positions[to].y() == positions[from].y()) ++to;
+      QGlyphRun line = run;
+      line.setGlyphIndexes(glyphs.mid(from, to - from));
+      line.setPositions(positions.mid(from, to - from));
+      // A glyph's smoothed edge reaches a little past its outline's box.
+      runs_.push_back(LineRun{line, line.boundingRect().adjusted(-2.0, -2.0, 2.0, 2.0)});
+      from = to;
+    }
+  }
 }
 
 QByteArray PlainLabel::labelState() const {
@@ -106,10 +127,18 @@ void PlainLabel::paintEvent(QPaintEvent* event) {
   // Where the painter maps one to one the glyphs go straight from the kept
   // runs, to the pixel as the lines draw them; elsewhere through the lines.
   if (painter.deviceTransform().type() <= QTransform::TxTranslate) {
-    for (const QGlyphRun& run : runs_) painter.drawGlyphRun(bounds_.topLeft(), run);
+    const QRegion& region = event->region();
+    for (const LineRun& line : runs_)
+      if (region.intersects(line.reach.translated(bounds_.topLeft()).toAlignedRect()))
+        painter.drawGlyphRun(bounds_.topLeft(), line.run);
     return;
   }
-  for (int i = 0; i < layout_.lineCount(); ++i) layout_.lineAt(i).draw(&painter, bounds_.topLeft());
+  for (int i = 0; i < layout_.lineCount(); ++i) {
+    const QTextLine line = layout_.lineAt(i);
+    const QRectF reach = line.naturalTextRect().adjusted(-2.0, -2.0, 2.0, 2.0);
+    if (event->region().intersects(reach.translated(bounds_.topLeft()).toAlignedRect()))
+      line.draw(&painter, bounds_.topLeft());
+  }
 }
 
 }  // namespace velmora::widgets

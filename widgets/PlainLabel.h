@@ -6,6 +6,8 @@
 // a plain one keeps what QLabel drew for the next paint alike.
 #pragma once
 
+#include <vector>
+
 #include <QGlyphRun>
 #include <QLabel>
 #include <QList>
@@ -33,6 +35,7 @@ class PlainLabel : public QLabel {
   // Lays the text out in `font` for `rect`, as the painter lays out a text
   // drawn into a rectangle, unless it already is.
   void layOut(const QFont& font, const QRect& rect, Qt::Alignment alignment);
+  void splitRuns(const QList<QGlyphRun>& runs);
 
   QTextLayout layout_;
   bool laidOut_ = false;
@@ -41,7 +44,14 @@ class PlainLabel : public QLabel {
   QRect laidRect_;
   Qt::Alignment laidAlignment_;
   QRectF bounds_;  // of the laid-out lines, where they are drawn
-  QList<QGlyphRun> runs_;  // the lines' glyphs, placed from bounds_' corner
+  // The lines' glyphs, placed from bounds_' corner, in the order the lines
+  // draw them, a run for each line of each font, with where its glyphs
+  // reach: a paint of part of the label draws only the runs that reach it.
+  struct LineRun {
+    QGlyphRun run;
+    QRectF reach;
+  };
+  std::vector<LineRun> runs_;
   KeptPaint kept_;  // of QLabel's paints
 };
 

@@ -3,12 +3,17 @@
 // each display scale; and it follows a change of text after it has drawn.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
+#include <QApplication>
+#include <QBackingStore>
 #include <QImage>
 #include <QLabel>
 #include <QRandomGenerator>
 
+#include "WidgetTestSupport.h"
 #include "widgets/PlainLabel.h"
 
 namespace velmora::widgets {
@@ -92,6 +97,64 @@ TEST(PlainLabel, FollowsItsTextAndFont) {
 
   const LabelCase larger{"larger", changed.text, 15, {}, Qt::AlignLeft | Qt::AlignVCenter};
   EXPECT_EQ(drawn(plain, larger, 2.0), drawn(reference, larger, 2.0));
+}
+
+// A paint of part of the label (the chart beneath it redrawn in a strip)
+// leaves there what a paint of all of it leaves, and nothing elsewhere.
+TEST(PlainLabel, RepaintsPartOfItselfAsAllOfIt) {
+  const std::unique_ptr<QWidget> host = testing::shownHost(440, 90);
+  auto* label = new PlainLabel(kHint, host.get());
+  QFont font;
+  font.setPixelSize(12);
+  label->setFont(font);
+  label->adjustSize();
+  label->move(3, 2);
+  label->show();
+  // Shown, laid out, then painted whole.
+  QApplication::processEvents();
+  QApplication::processEvents();
+  // The window's pixels, as they stand after the last paint.
+  const auto windowPixels = [&] { return dynamic_cast<QImage*>(host->backingStore()->paintDevice()); };
+  ASSERT_NE(windowPixels(), nullptr);
+  const QImage whole = windowPixels()->copy();
+  const qreal ratio = whole.devicePixelRatio();
+
+  const int lineHeight = label->height() / 3;
+  const std::pair<const char*, QRegion> parts[] = {
+      {"a strip down all lines", QRegion(40, 0, 6, label->height())},
+      {"the second line alone", QRegion(0, lineHeight + 2, label->width(), 3)},
+      {"a strip between two lines", QRegion(0, lineHeight - 2, label->width(), 4)},
+      {"two corners",
+       QRegion(0, 0, 9, 5) + QRegion(label->width() - 9, label->height() - 5, 9, 5)},
+  };
+  const QRgb marker = 0xff00ff00u;
+  for (const auto& [what, part] : parts) {
+    SCOPED_TRACE(what);
+    windowPixels()->fill(marker);
+    label->update(part);
+    QApplication::processEvents();
+    const QImage* pixels = windowPixels();
+    // Device pixels of the part; a pixel its edge crosses at a fractional
+    // ratio is left out.
+    QRegion inside, reached;
+    for (const QRect& r : part.translated(label->pos())) {
+      const QRectF device(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio);
+      inside += device.adjusted(1.0, 1.0, -1.0, -1.0).toAlignedRect();
+      reached += device.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    int drawn = 0;
+    for (int y = 0; y < pixels->height(); ++y)
+      for (int x = 0; x < pixels->width(); ++x) {
+        const QPoint at(x, y);
+        if (inside.contains(at)) {
+          ASSERT_EQ(pixels->pixel(at), whole.pixel(at)) << x << "," << y;
+          ++drawn;
+        } else if (!reached.contains(at)) {
+          ASSERT_EQ(pixels->pixel(at), marker) << x << "," << y;
+        }
+      }
+    EXPECT_GT(drawn, 0);
+  }
 }
 
 }  // namespace
