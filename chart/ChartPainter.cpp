@@ -643,7 +643,7 @@ void ChartPainter::prepareLines(QPainter& painter, const ChartModel& model,
     if (!series.Active() || series.count() == 0) continue;
     std::optional<LineJob> job =
         lineJob(series, layout.map(series.horizontalAxis()), yMap, layout.plot, scale, target);
-    if (job && (frameFirst || !job->dashed())) jobs.push_back(std::move(*job));
+    if (job) jobs.push_back(std::move(*job));
   }
   // Handing lines over costs a thread's wake-up, which a small paint does
   // not win back; on a single core there is no one to hand them to.

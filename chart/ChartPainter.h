@@ -132,13 +132,11 @@ class ChartPainter {
   void paintSeriesRange(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                         int from, int to, const std::optional<QRectF>& within = std::nullopt);
   // Has a second thread work out the smooth curves and dashed lines among
-  // series [from, to) while the painter draws what lies beneath them; paintSeries takes each
-  // when it comes to it. `painter` is prepared and draws the series next,
-  // after the frame (`frameFirst`: the second thread then starts with the
-  // first line) or a kept picture of it (it starts with the last). Only
-  // behind a frame does the second thread have the time to read dashed
-  // lines back as well, which costs it more than drawing them straight
-  // costs the painter.
+  // series [from, to) while the painter draws what lies beneath them;
+  // paintSeries takes each when it comes to it. `painter` is prepared and
+  // draws the series next, after the frame (`frameFirst`: the second
+  // thread then starts with the first curve) or a kept picture of it (it
+  // starts with the last).
   void prepareLines(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                     int from, int to, bool frameFirst,
                     const std::optional<QRectF>& within = std::nullopt);

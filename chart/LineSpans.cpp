@@ -282,16 +282,19 @@ void LineBatch::helperLoop(HelperOrder order) {
     shaper.shape(entry.job, entry.runs);
     finish(entry);
   };
+  // The curves first: reading a dash back costs the helper far more than
+  // drawing it costs the painting thread, while a curve costs either
+  // about the same. Then the dashed lines from the last, which the
+  // painting thread reaches latest.
   if (order == HelperOrder::FromFirst) {
     for (const std::unique_ptr<Entry>& entry : entries_)
       if (!entry->job.dashed()) work(*entry);
-    // The painting thread draws a dashed line itself once it gets there
-    // before the helper is done: the last ones are the likeliest to be
-    // ready in time.
+  } else {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
-      if ((*it)->job.dashed()) work(**it);
-  } else
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) work(**it);
+      if (!(*it)->job.dashed()) work(**it);
+  }
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+    if ((*it)->job.dashed()) work(**it);
   // Told under the lock: once it is let go, the batch may be gone.
   const std::lock_guard<std::mutex> lock(mutex_);
   helperRunning_ = false;
