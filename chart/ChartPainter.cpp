@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include <QDataStream>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
@@ -186,35 +187,6 @@ void paintFramedBox(QPainter& painter, const Crisp& crisp, const QRectF& box, Ar
 }
 
 // --- Device pixels -----------------------------------------------------------------
-
-std::optional<DeviceImage> deviceImage(QPainter& painter) {
-  QPaintEngine* engine = painter.paintEngine();
-  if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
-      engine->paintDevice()->devType() != QInternal::Image)
-    return std::nullopt;
-  auto* image = static_cast<QImage*>(engine->paintDevice());
-  if (image->format() != QImage::Format_RGB32 &&
-      image->format() != QImage::Format_ARGB32_Premultiplied)
-    return std::nullopt;
-  if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
-    return std::nullopt;
-  const QTransform device = painter.deviceTransform();
-  if (device.type() > QTransform::TxScale || !(device.m11() > 0.0) || !(device.m22() > 0.0))
-    return std::nullopt;
-  // An empty system clip means none.
-  const QRegion system = engine->systemClip();
-  return DeviceImage{image, system.isEmpty() ? QRegion(image->rect()) : system & image->rect(),
-                     device};
-}
-
-void copyRows(const DeviceImage& target, const QRegion& parts, QPoint origin,
-              const std::function<const QRgb*(int)>& sourceRow) {
-  for (const QRect& part : parts)
-    for (int y = part.top(); y <= part.bottom(); ++y)
-      std::memcpy(pixelRow(*target.image, y) + part.left(),
-                  sourceRow(y - origin.y()) + (part.left() - origin.x()),
-                  static_cast<std::size_t>(part.width()) * sizeof(QRgb));
-}
 
 bool onDeviceGrid(const QPainter& painter, double dpr) {
   const auto whole = [](double v) { return v == std::round(v); };
@@ -995,38 +967,66 @@ void ChartPainter::paintLegend(QPainter& painter, const ChartModel& model,
                  kLegendFrame, kPlotBackground);
 
   painter.setFont(layout.legendFont);
-  for (const LegendRow& row : layout.legendRows) {
+  if (keptRows_.size() != layout.legendRows.size()) keptRows_.assign(layout.legendRows.size(), {});
+  for (std::size_t i = 0; i < layout.legendRows.size(); ++i) {
+    const LegendRow& row = layout.legendRows[i];
     if (row.seriesIndex < 0 || row.seriesIndex >= model.seriesCount()) continue;
     // A row toggled on its own is all a paint of it reaches.
     if (within && !within->intersects(row.row.adjusted(-2.0, -2.0, 2.0, 2.0))) continue;
     const Series& series = model.series(row.seriesIndex);
-
-    // The check box, ticked exactly while the series is shown.
-    const QRectF& box = row.checkBox;
-    const double bl = crisp.centre(std::round(box.left()));
-    const double bt = crisp.centre(std::round(box.top()));
-    const QRectF frame(QPointF(bl, bt), QPointF(bl + box.width() - 1.0, bt + box.height() - 1.0));
-    painter.setPen(crispPen(crisp, kCheckBoxFrame));
-    painter.setBrush(colourOf(kPlotBackground));
-    painter.drawRect(frame);
-    if (series.Active()) {
-      QPen tick(colourOf(kTextColour), 2.0);
-      tick.setCapStyle(Qt::RoundCap);
-      tick.setJoinStyle(Qt::RoundJoin);
-      painter.setPen(tick);
-      painter.setBrush(Qt::NoBrush);
-      const QPointF o = frame.topLeft();
-      const double s = frame.width();
-      const QPointF check[3] = {o + QPointF(0.22 * s, 0.52 * s), o + QPointF(0.42 * s, 0.72 * s),
-                                o + QPointF(0.78 * s, 0.28 * s)};
-      painter.drawPolyline(check, 3);
-    }
-
-    paintLegendSymbol(painter, series, row.symbol);
-
-    painter.setPen(colourOf(kTextColour));
-    texts_.drawInBox(painter, row.text, Qt::AlignLeft | Qt::AlignVCenter, row.title);
+    // A row is drawn over the legend's own background: drawn as it was, it
+    // is put back as it was.
+    const QRectF reach = row.row.adjusted(-2.0, -2.0, 2.0, 2.0);
+    keptRows_[i].paint(painter, painter.deviceTransform().mapRect(reach).toAlignedRect(),
+                       legendRowState(painter, series, row),
+                       [&] { paintLegendRow(painter, series, row, crisp); });
   }
+  // As a row drawn leaves the painter.
+  painter.setPen(colourOf(kTextColour));
+  painter.setBrush(Qt::NoBrush);
+}
+
+QByteArray ChartPainter::legendRowState(const QPainter& painter, const Series& series,
+                                        const LegendRow& row) {
+  QByteArray state;
+  QDataStream out(&state, QIODevice::WriteOnly);
+  const MarkerStyle& marker = series.marker();
+  out << row.row << row.checkBox << row.symbol << row.text << row.title << painter.font()
+      << painter.deviceTransform() << static_cast<int>(painter.renderHints()) << series.Active()
+      << series.drawsLine() << linePen(series) << series.colour() << marker.visible
+      << static_cast<int>(marker.shape) << marker.halfWidth << marker.halfHeight
+      << marker.fill.value_or(0u) << marker.fill.has_value() << marker.outline.value_or(0u)
+      << marker.outline.has_value() << marker.outlineVisible << marker.outlineWidth;
+  return state;
+}
+
+void ChartPainter::paintLegendRow(QPainter& painter, const Series& series, const LegendRow& row,
+                                  const Crisp& crisp) {
+  // The check box, ticked exactly while the series is shown.
+  const QRectF& box = row.checkBox;
+  const double bl = crisp.centre(std::round(box.left()));
+  const double bt = crisp.centre(std::round(box.top()));
+  const QRectF frame(QPointF(bl, bt), QPointF(bl + box.width() - 1.0, bt + box.height() - 1.0));
+  painter.setPen(crispPen(crisp, kCheckBoxFrame));
+  painter.setBrush(colourOf(kPlotBackground));
+  painter.drawRect(frame);
+  if (series.Active()) {
+    QPen tick(colourOf(kTextColour), 2.0);
+    tick.setCapStyle(Qt::RoundCap);
+    tick.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(tick);
+    painter.setBrush(Qt::NoBrush);
+    const QPointF o = frame.topLeft();
+    const double s = frame.width();
+    const QPointF check[3] = {o + QPointF(0.22 * s, 0.52 * s), o + QPointF(0.42 * s, 0.72 * s),
+                              o + QPointF(0.78 * s, 0.28 * s)};
+    painter.drawPolyline(check, 3);
+  }
+
+  paintLegendSymbol(painter, series, row.symbol);
+
+  painter.setPen(colourOf(kTextColour));
+  texts_.drawInBox(painter, row.text, Qt::AlignLeft | Qt::AlignVCenter, row.title);
   painter.setBrush(Qt::NoBrush);
 }
 

@@ -24,6 +24,8 @@
 #include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
 #include "chart/CoverageRaster.h"
+#include "chart/DeviceImage.h"
+#include "chart/KeptDrawing.h"
 #include "chart/LineSpans.h"
 #include "chart/TextRuns.h"
 #include "chart/HitTest.h"
@@ -53,26 +55,6 @@ struct PaintOverlay {
 // pixels, shifted by whole pixels, at a whole ratio: what a copy device
 // pixel for device pixel needs.
 bool onDeviceGrid(const QPainter& painter, double dpr);
-
-// The pixels a painter draws on, where they may be written straight into:
-// a raster painter on an RGB32 or premultiplied ARGB32 image, drawing with
-// full opacity over what is there. `clip` is where it may draw (its system
-// clip within the image, device pixels); `device` maps its logical pixels
-// there.
-struct DeviceImage {
-  QImage* image;
-  QRegion clip;
-  QTransform device;
-  // Where the painter's origin lies, on a mapping that only shifts by whole
-  // pixels.
-  QPoint origin() const { return QPoint(qRound(device.dx()), qRound(device.dy())); }
-};
-std::optional<DeviceImage> deviceImage(QPainter& painter);
-
-// Copies rows into `target`'s pixels within `parts` (device pixels): row y
-// from `sourceRow(y - origin.y())`, column x from that row's x - origin.x().
-void copyRows(const DeviceImage& target, const QRegion& parts, QPoint origin,
-              const std::function<const QRgb*(int)>& sourceRow);
 
 // What the painter draws for `box` framed one logical pixel wide, a pen of
 // `frame` on its crisp centres over a brush of `fill`, drawn a cheaper way
@@ -204,6 +186,12 @@ class ChartPainter {
   void paintLegend(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                    const std::optional<QRectF>& within);
   void paintLegendSymbol(QPainter& painter, const Series& series, const QRectF& rect);
+  // One row of the legend: check box, symbol and title.
+  void paintLegendRow(QPainter& painter, const Series& series, const LegendRow& row,
+                      const Crisp& crisp);
+  // Everything a legend row is drawn from.
+  static QByteArray legendRowState(const QPainter& painter, const Series& series,
+                                   const LegendRow& row);
   void paintTitle(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
   void paintHover(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                   const SeriesHit& hit);
@@ -248,6 +236,7 @@ class ChartPainter {
   double dpr_ = 1.0;
   std::vector<Glyph> glyphs_;
   TextRuns texts_;
+  std::vector<KeptDrawing> keptRows_;  // the legend's, row by row
   std::vector<QPointF> pixels_;  // the series' points in pixels, reused from paint to paint
   QPolygonF run_;
   QPolygonF flattened_;

@@ -1,0 +1,35 @@
+// The pixels a painter draws on, where they may be written straight into.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QImage>
+#include <QPoint>
+#include <QRegion>
+#include <QTransform>
+
+class QPainter;
+
+namespace velmora::chart {
+
+// Where a painter's pixels may be written straight into: a raster painter
+// on an RGB32 or premultiplied ARGB32 image, drawing with full opacity over
+// what is there. `clip` is where it may draw (its system clip within the
+// image, device pixels); `device` maps its logical pixels there.
+struct DeviceImage {
+  QImage* image;
+  QRegion clip;
+  QTransform device;
+  // Where the painter's origin lies, on a mapping that only shifts by whole
+  // pixels.
+  QPoint origin() const { return QPoint(qRound(device.dx()), qRound(device.dy())); }
+};
+std::optional<DeviceImage> deviceImage(QPainter& painter);
+
+// Copies rows into `target`'s pixels within `parts` (device pixels): row y
+// from `sourceRow(y - origin.y())`, column x from that row's x - origin.x().
+void copyRows(const DeviceImage& target, const QRegion& parts, QPoint origin,
+              const std::function<const QRgb*(int)>& sourceRow);
+
+}  // namespace velmora::chart
