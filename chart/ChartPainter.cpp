@@ -1027,7 +1027,6 @@ void ChartPainter::paintLegendRow(QPainter& painter, const Series& series, const
 
   painter.setPen(colourOf(kTextColour));
   texts_.drawInBox(painter, row.text, Qt::AlignLeft | Qt::AlignVCenter, row.title);
-  painter.setBrush(Qt::NoBrush);
 }
 
 void ChartPainter::paintLegendSymbol(QPainter& painter, const Series& series, const QRectF& rect) {

@@ -42,9 +42,7 @@ QPen dashPen(const QBrush& brush, double width) {
   return QPen(brush, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
 }
 
-void LineShaper::shape(const LineJob& job, std::vector<LineRun>& runs) { shapeCurve(job, runs); }
-
-void LineShaper::shapeCurve(const LineJob& job, std::vector<LineRun>& runs) {
+void LineShaper::shape(const LineJob& job, std::vector<LineRun>& runs) {
   seriesPixels(*job.series, job.xMap, job.yMap, pixels_);
   std::size_t used = 0;
   forEachRun(pixels_, cutFrame(job.plot), run_, [&](const QPolygonF& run) {
@@ -162,18 +160,11 @@ void SharedDashes::awaitListed() const {
 }
 
 bool SharedDashes::claimFront(int most, int& from, int& to) {
-  std::uint64_t now = unclaimed_.load(std::memory_order_acquire);
-  for (;;) {
-    const auto front = static_cast<std::uint32_t>(now >> 32);
-    const auto back = static_cast<std::uint32_t>(now);
-    if (front >= back) return false;
-    const std::uint32_t end = std::min(back, front + static_cast<std::uint32_t>(most));
-    if (unclaimed_.compare_exchange_weak(now, unclaimed(end, back), std::memory_order_acq_rel)) {
-      from = static_cast<int>(front);
-      to = static_cast<int>(end);
-      return true;
-    }
-  }
+  std::uint32_t first = 0, last = 0;
+  if (!claim(true, static_cast<std::uint32_t>(most), first, last)) return false;
+  from = static_cast<int>(first);
+  to = static_cast<int>(last);
+  return true;
 }
 
 int SharedDashes::awaitBack() const {
@@ -184,30 +175,30 @@ int SharedDashes::awaitBack() const {
   return back;
 }
 
-bool SharedDashes::claimBack(std::size_t& dash) {
+bool SharedDashes::claim(bool fromFront, std::uint32_t most, std::uint32_t& first,
+                         std::uint32_t& last) {
   std::uint64_t now = unclaimed_.load(std::memory_order_acquire);
   for (;;) {
     const auto front = static_cast<std::uint32_t>(now >> 32);
     const auto back = static_cast<std::uint32_t>(now);
     if (front >= back) return false;
-    if (unclaimed_.compare_exchange_weak(now, unclaimed(front, back - 1),
-                                         std::memory_order_acq_rel)) {
-      dash = back - 1;
-      return true;
-    }
+    first = fromFront ? front : back - std::min(back - front, most);
+    last = fromFront ? front + std::min(back - front, most) : back;
+    const std::uint64_t left = fromFront ? unclaimed(last, back) : unclaimed(front, first);
+    if (unclaimed_.compare_exchange_weak(now, left, std::memory_order_acq_rel)) return true;
   }
 }
 
 void SharedDashes::readFromBack(LineShaper& shaper, const LineJob& job) {
-  std::size_t dash = 0;
-  if (!claimBack(dash)) return;
+  std::uint32_t dash = 0, end = 0;
+  if (!claim(false, 1, dash, end)) return;
   const bool reading = shaper.beginReading(job);
   do {
     spanBegins_[dash] = static_cast<std::uint32_t>(spans_->size());
     if (reading) shaper.readDash(dashes_[dash], *spans_);
     spanEnds_[dash] = static_cast<std::uint32_t>(spans_->size());
     readFrom_.store(static_cast<int>(dash), std::memory_order_release);
-  } while (claimBack(dash));
+  } while (claim(false, 1, dash, end));
   if (reading) shaper.endReading();
 }
 

@@ -100,7 +100,6 @@ class LineShaper {
   void endReading();
 
  private:
-  void shapeCurve(const LineJob& job, std::vector<LineRun>& runs);
   // The dash just drawn on scratch_ within `area`, read into `spans` and
   // wiped, so that the scratch is blank again.
   void takeDash(const QRect& area, std::vector<CoverageSpan>& spans);
@@ -149,7 +148,8 @@ class SharedDashes {
   void awaitListed() const;
   // The helper's part: claims dashes from the back and reads each.
   void readFromBack(LineShaper& shaper, const LineJob& job);
-  bool claimBack(std::size_t& dash);
+  // Up to `most` unclaimed dashes, [first, last), from the front or the back.
+  bool claim(bool fromFront, std::uint32_t most, std::uint32_t& first, std::uint32_t& last);
 
   std::atomic<bool> listed_{false};
   std::vector<QLineF> dashes_;
