@@ -3,6 +3,7 @@
 // backing store. Runs on Qt's offscreen platform. `--scale=2` runs the paints
 // at a device-pixel ratio of 2 instead (Qt's scale factor for the whole
 // process, the one way the offscreen backing store follows a ratio).
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,8 @@
 #include <QImage>
 
 #include "app/VelmoraApplication.h"
+#include "chart/CoverageRaster.h"
+#include "chart/StrokeGeometry.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -253,6 +256,25 @@ void BM_Frame(benchmark::State& state, Frame frame, int width, int height, int r
   state.counters["device_px"] = static_cast<double>(width) * ratio * height * ratio;
 }
 
+// The coverage of one curve's outline as a frame at 1000 x 600 works it
+// out: a line two pixels wide swinging across the plot like a joint angle
+// over a cycle, flattened to a point every pixel and a half.
+void BM_CurveCoverage(benchmark::State& state) {
+  QPolygonF line;
+  for (double x = 60.0; x < 940.0; x += 1.5)
+    line << QPointF(x, 300.0 + 180.0 * std::sin(x / 140.0) + 40.0 * std::sin(x / 37.0));
+  QPolygonF outline;
+  velmora::chart::smoothLineOutline(line, 2.0, outline);
+  velmora::chart::CoverageRaster raster;
+  std::vector<velmora::chart::CoverageSpan> spans;
+  const QRect bounds(50, 40, 900, 520);
+  for (auto _ : state) {
+    raster.rasterise(outline.constData(), static_cast<int>(outline.size()), bounds, spans);
+    benchmark::DoNotOptimize(spans.data());
+  }
+  state.counters["spans"] = static_cast<double>(spans.size());
+}
+
 // The floor under every 4K frame: one copy of a 3840 x 2160 picture in
 // memory, as this machine manages it during the run (it varies with what
 // else the machine is doing).
@@ -315,6 +337,7 @@ void registerAll(int ratio) {
   if (ratio != 1) return;
 
   benchmark::RegisterBenchmark("Splines", BM_Splines)->Unit(kMicrosecond);
+  benchmark::RegisterBenchmark("CurveCoverage/1000x600", BM_CurveCoverage)->Unit(kMicrosecond);
   for (bool spline : {false, true})
     for (int n : {100, 3}) {
       const std::string name = std::string("PointsStep/") + (spline ? "spline" : "linear") +

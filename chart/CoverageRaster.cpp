@@ -31,7 +31,17 @@ struct FloorDivision {
   int remainder;
 };
 FloorDivision floorDivide(std::int64_t p, std::int64_t d) {
-  FloorDivision result{static_cast<int>(p / d), static_cast<int>(p % d)};
+  FloorDivision result;
+  // The same quotient either way; a division of 32-bit numbers takes the
+  // processor a fraction of the time, and an edge within a window needs
+  // no more.
+  if (p == static_cast<std::int32_t>(p) && d == static_cast<std::int32_t>(d)) {
+    const auto p32 = static_cast<std::int32_t>(p);
+    const auto d32 = static_cast<std::int32_t>(d);
+    result = FloorDivision{p32 / d32, p32 % d32};
+  } else {
+    result = FloorDivision{static_cast<int>(p / d), static_cast<int>(p % d)};
+  }
   if (result.remainder < 0) {
     --result.quotient;
     result.remainder += static_cast<int>(d);
@@ -95,7 +105,11 @@ inline void blendRun(QRgb* line, int from, int to, QRgb colour, int coverage) {
 // inline in the walks.
 inline void CoverageRaster::recordCell() {
   if (area_ == 0 && cover_ == 0) return;
-  rows_[static_cast<std::size_t>(ey_)].push_back(Cell{ex_, cover_, area_});
+  // Field by field in place, as a span is (see appendSpan).
+  Cell& cell = rows_[static_cast<std::size_t>(ey_)].emplace_back();
+  cell.x = ex_;
+  cell.cover = cover_;
+  cell.area = area_;
   touchedTop_ = std::min(touchedTop_, ey_);
   touchedBottom_ = std::max(touchedBottom_, ey_);
 }
@@ -132,7 +146,7 @@ inline void CoverageRaster::addSpan(std::vector<CoverageSpan>& spans, int x, int
       return;
     }
   }
-  spans.push_back(CoverageSpan{y, x, length, coverage});
+  appendSpan(spans, y, x, length, coverage);
 }
 
 void CoverageRaster::rasterise(const QPointF* polygon, int count, const QRect& bounds,

@@ -26,6 +26,18 @@ struct CoverageSpan {
   int coverage = 0;
 };
 
+// A span added at the end of `spans`, written field by field in place: one
+// built aside and copied in whole is read back as a piece while its four
+// stores are still on their way, which stalls the processor.
+inline void appendSpan(std::vector<CoverageSpan>& spans, int y, int x, int length,
+                       int coverage) {
+  CoverageSpan& span = spans.emplace_back();
+  span.y = y;
+  span.x = x;
+  span.length = length;
+  span.coverage = coverage;
+}
+
 class CoverageRaster {
  public:
   // The spans of `polygon` (device pixels, closed, non-zero winding) that

@@ -136,7 +136,7 @@ void LineShaper::takeDash(const QRect& area, std::vector<CoverageSpan>& spans) {
       int runEnd = x + 1;
       while (runEnd < end && row[runEnd] == coverage) ++runEnd;
       std::memset(row + x, 0, static_cast<std::size_t>(runEnd - x));
-      spans.push_back(CoverageSpan{y, x, runEnd - x, coverage});
+      appendSpan(spans, y, x, runEnd - x, coverage);
       x = runEnd;
     }
   }

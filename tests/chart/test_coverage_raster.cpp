@@ -83,6 +83,11 @@ TEST(CoverageRaster, SmallPolygonsOfEveryKindMatchThePainter) {
       {"wholly outside", QPolygonF({{-50, -50}, {-10, -50}, {-10, -10}})},
       {"left of the image, covering its rows", QPolygonF({{-40, -5}, {-1, -5}, {-1, 105}, {-40, 105}})},
       {"a line of no area", QPolygonF({{10, 10}, {90, 90}})},
+      // Edges so long that their steps no longer fit 32 bits.
+      {"shallow wedge from far beyond both sides",
+       QPolygonF({{-25000.3, 20.6}, {25000.7, 80.2}, {25000.7, 83.9}, {-25000.3, 31.1}})},
+      {"steep wedge from far above and below",
+       QPolygonF({{30.2, -24000.4}, {70.9, 24000.1}, {40.6, 24000.1}})},
       {"vertical and horizontal edges off the grid",
        QPolygonF({{20.37, 20.11}, {70.61, 20.11}, {70.61, 70.93}, {45.2, 70.93}, {45.2, 50.5},
                   {20.37, 50.5}})},
