@@ -210,7 +210,7 @@ bool ChartPainter::GlyphKey::operator==(const GlyphKey& o) const {
          outlineWidth == o.outlineWidth && dpr == o.dpr;
 }
 
-ChartPainter::ChartPainter() { linePool_.setMaxThreadCount(1); }
+ChartPainter::ChartPainter() = default;
 ChartPainter::~ChartPainter() = default;
 
 LinesEnd::~LinesEnd() { painter_.endLines(); }
@@ -624,8 +624,8 @@ void ChartPainter::prepareLines(QPainter& painter, const ChartModel& model,
   const QRect reached = jobs.front().target->clipBounds();
   if (static_cast<double>(reached.width()) * reached.height() < kSharedLineArea) return;
   batch_ = std::make_unique<LineBatch>(std::move(jobs), std::move(spareRuns_));
-  batch_->start(linePool_, frameFirst ? LineBatch::HelperOrder::FromFirst
-                                      : LineBatch::HelperOrder::FromLast);
+  batch_->start(lineHelper_, frameFirst ? LineBatch::HelperOrder::FromFirst
+                                         : LineBatch::HelperOrder::FromLast);
 }
 
 void ChartPainter::endLines() {

@@ -17,7 +17,6 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QRegion>
-#include <QThreadPool>
 #include <QTransform>
 
 #include "chart/AxisMap.h"
@@ -244,7 +243,7 @@ class ChartPainter {
   std::optional<DirectTarget> direct_;  // while a series' line is drawn
   LineShaper shaper_;
   std::vector<LineRun> lineRuns_;
-  QThreadPool linePool_;              // one thread, for the prepared lines
+  LineHelper lineHelper_;             // works out the prepared lines
   std::vector<std::vector<LineRun>> spareRuns_;  // the last batch's storage
   std::unique_ptr<LineBatch> batch_;  // destroyed first: it waits for the pool
   std::vector<QLineF> lines_;

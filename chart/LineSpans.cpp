@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -229,13 +230,67 @@ std::vector<std::vector<LineRun>> LineBatch::release() {
   return runs;
 }
 
-void LineBatch::start(QThreadPool& pool, HelperOrder order) {
+LineHelper::~LineHelper() {
+  if (!thread_.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void LineHelper::run(std::function<void()> work) {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread([this] { loop(); });
+      } catch (const std::system_error&) {
+        lock.unlock();
+        work();
+        return;
+      }
+    }
+    work_.push_back(std::move(work));
+  }
+  // Only a sleeping helper is woken; one that is looking finds the work.
+  wake_.notify_one();
+}
+
+void LineHelper::loop() {
+  using Clock = std::chrono::steady_clock;
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto watchUntil = Clock::time_point::min();
+  for (;;) {
+    // Work given before it was told to stop is done first: a batch waits
+    // for it.
+    if (!work_.empty()) {
+      const std::function<void()> work = std::move(work_.front());
+      work_.pop_front();
+      lock.unlock();
+      work();
+      lock.lock();
+      watchUntil = Clock::now() + kWatchAfterWork;
+    } else if (stopping_) {
+      return;
+    } else if (Clock::now() < watchUntil) {
+      lock.unlock();
+      std::this_thread::sleep_for(kLookEvery);
+      lock.lock();
+    } else {
+      wake_.wait(lock, [this] { return stopping_ || !work_.empty(); });
+    }
+  }
+}
+
+void LineBatch::start(LineHelper& helper, HelperOrder order) {
   if (entries_.empty()) return;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     helperRunning_ = true;
   }
-  pool.start([this, order] { helperLoop(order); });
+  helper.run([this, order] { helperLoop(order); });
 }
 
 bool LineBatch::claim(Entry& entry) {

@@ -15,9 +15,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -26,7 +29,6 @@
 #include <QRegion>
 #include <QRect>
 #include <QRectF>
-#include <QThreadPool>
 #include <QTransform>
 
 #include "chart/AxisMap.h"
@@ -163,6 +165,37 @@ class SharedDashes {
   std::vector<CoverageSpan>* spans_ = nullptr;
 };
 
+// The thread the lines of a paint are handed to. Waking a thread that sleeps
+// costs the waking thread 15 to 60 µs on a virtual machine, and the
+// sleeper as long again before it runs; while a person drags, the paints
+// come a few milliseconds apart. So for a while after its work the helper
+// looks for more every few microseconds, and a paint hands its lines over
+// without waking anyone; after that it sleeps until it is woken.
+class LineHelper {
+ public:
+  LineHelper() = default;
+  ~LineHelper();
+  LineHelper(const LineHelper&) = delete;
+  LineHelper& operator=(const LineHelper&) = delete;
+
+  // Has the helper do `work` after what it was given before; the calling
+  // thread does it itself if no thread can be started. Destroying the
+  // helper waits for all of it to be done.
+  void run(std::function<void()> work);
+
+  static constexpr std::chrono::milliseconds kWatchAfterWork{20};
+  static constexpr std::chrono::microseconds kLookEvery{10};
+
+ private:
+  void loop();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> work_;
+  bool stopping_ = false;
+  std::thread thread_;  // started with the first work
+};
+
 // The lines of one paint, shared between the painting thread and one
 // helper. Destroying it waits for the helper to be done with them.
 class LineBatch {
@@ -184,9 +217,9 @@ class LineBatch {
   // painting thread that finds the helper still on the curve it needs
   // works out the next one meanwhile.
   enum class HelperOrder { FromFirst, FromLast };
-  // Has `pool` work the lines out, as far as the painting thread has not
+  // Has `helper` work the lines out, as far as the painting thread has not
   // taken them.
-  void start(QThreadPool& pool, HelperOrder order);
+  void start(LineHelper& helper, HelperOrder order);
   // The curve of `job`'s series with its target and mapping, worked out by
   // whichever thread got to it first (`shaper` is the calling thread's).
   // Null when the batch has none such.

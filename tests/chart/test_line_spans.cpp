@@ -3,13 +3,14 @@
 // back blend into the very pixels the painter draws straight.
 #include <cmath>
 #include <cstddef>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
-#include <QThreadPool>
 
 #include "chart/LineSpans.h"
 #include "chart/PaintCache.h"
@@ -140,13 +141,12 @@ TEST_F(LineBatchTest, EveryLineComesOutAsWorkedOutAlone) {
   // time.
   const std::vector<std::vector<int>> orders = {
       {0, 1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1, 0}, {0, 2, 4, 6, 1, 3, 5, 7}};
-  QThreadPool pool;
-  pool.setMaxThreadCount(1);
+  LineHelper helper;
   LineShaper shaper;
   for (int round = 0; round < 40; ++round)
     for (const std::vector<int>& order : orders) {
       LineBatch batch(jobs);
-      batch.start(pool, round % 2 ? LineBatch::HelperOrder::FromFirst
+      batch.start(helper, round % 2 ? LineBatch::HelperOrder::FromFirst
                                   : LineBatch::HelperOrder::FromLast);
       for (int k : order) {
         const auto line = static_cast<std::size_t>(k);
@@ -179,11 +179,10 @@ TEST_F(LineBatchTest, EveryLineComesOutAsWorkedOutAlone) {
 }
 
 TEST_F(LineBatchTest, GivesOnlyTheLineItWasAskedToWorkOut) {
-  QThreadPool pool;
-  pool.setMaxThreadCount(1);
+  LineHelper helper;
   LineShaper shaper;
   LineBatch batch({jobs[0], jobs[1]});
-  batch.start(pool, LineBatch::HelperOrder::FromFirst);
+  batch.start(helper, LineBatch::HelperOrder::FromFirst);
 
   EXPECT_EQ(batch.take(jobs[2], shaper), nullptr) << "a curve not in the batch";
   LineJob moved = jobs[0];
@@ -205,14 +204,42 @@ TEST_F(LineBatchTest, GivesOnlyTheLineItWasAskedToWorkOut) {
 }
 
 TEST_F(LineBatchTest, ABatchLeftUntakenWaitsForItsHelper) {
-  QThreadPool pool;
-  pool.setMaxThreadCount(1);
+  LineHelper helper;
   for (int round = 0; round < 20; ++round) {
     LineBatch batch(jobs);
-    batch.start(pool, round % 2 ? LineBatch::HelperOrder::FromFirst
+    batch.start(helper, round % 2 ? LineBatch::HelperOrder::FromFirst
                                 : LineBatch::HelperOrder::FromLast);
   }
   SUCCEED();
+}
+
+// Work handed over while the helper looks for it, after it has gone back to
+// sleep, and left when it is destroyed: every piece done once, in order.
+TEST(LineHelper, DoesAllItIsGivenInOrder) {
+  std::mutex mutex;
+  std::vector<int> done;
+  const auto piece = [&](int i) {
+    return [&, i] {
+      const std::lock_guard<std::mutex> lock(mutex);
+      done.push_back(i);
+    };
+  };
+  const auto count = [&] {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return done.size();
+  };
+  {
+    LineHelper helper;
+    for (int i = 0; i < 40; ++i) helper.run(piece(i));
+    while (count() < 40) std::this_thread::yield();
+    // Asleep again once it has looked for a while.
+    std::this_thread::sleep_for(LineHelper::kWatchAfterWork * 2);
+    helper.run(piece(40));
+    while (count() < 41) std::this_thread::yield();
+    for (int i = 41; i < 60; ++i) helper.run(piece(i));
+  }
+  ASSERT_EQ(done.size(), 60u);
+  for (int i = 0; i < 60; ++i) EXPECT_EQ(done[static_cast<std::size_t>(i)], i);
 }
 
 // A dashed line drawn straight by the painter against the same dashes drawn
