@@ -488,13 +488,7 @@ void ChartPainter::paintAxes(QPainter& painter, const ChartModel& model, const C
       painter.setFont(out.titleFont);
       painter.setPen(colourOf(kTextColour));
       if (axis.style().titleRotated) {
-        const QRectF& tr = out.titleRect;
-        painter.save();
-        painter.translate(tr.center());
-        painter.rotate(id == AxisId::Right ? 90.0 : -90.0);
-        painter.drawText(QRectF(-tr.height() / 2.0, -tr.width() / 2.0, tr.height(), tr.width()),
-                         Qt::AlignCenter, out.titleText);
-        painter.restore();
+        paintTurnedTitle(painter, id, out.titleRect, out.titleText);
       } else {
         texts_.drawInBox(painter, out.titleRect, Qt::AlignCenter, out.titleText);
       }
@@ -956,6 +950,52 @@ void ChartPainter::paintHover(QPainter& painter, const ChartModel& model, const 
     paintMarkers(painter, other, layout.plot);
   }
   painter.restore();
+}
+
+void ChartPainter::paintTurnedTitle(QPainter& painter, AxisId id, const QRectF& box,
+                                    const QString& text) {
+  const auto draw = [&](QPainter& on) {
+    on.save();
+    on.translate(box.center());
+    on.rotate(id == AxisId::Right ? 90.0 : -90.0);
+    on.drawText(QRectF(-box.height() / 2.0, -box.width() / 2.0, box.height(), box.width()),
+                Qt::AlignCenter, text);
+    on.restore();
+  };
+  QByteArray state;
+  {
+    QDataStream out(&state, QIODevice::WriteOnly);
+    out << static_cast<int>(id) << box << text << painter.font() << painter.pen()
+        << painter.deviceTransform() << static_cast<int>(painter.renderHints());
+  }
+  TurnedTitle& title = turnedTitles_[index(id)];
+  if (state != title.state) {
+    // Where the ink falls, from the title drawn alone onto clear pixels in
+    // the same place on the device grid; a pixel round it for safety. The
+    // box itself reaches into the widest axis labels, which move in a pan.
+    const QTransform device = painter.deviceTransform();
+    const QRect reach = device.mapRect(box).toAlignedRect().adjusted(-2, -2, 2, 2);
+    QImage alone(reach.size(), QImage::Format_ARGB32_Premultiplied);
+    alone.fill(Qt::transparent);
+    {
+      QPainter on(&alone);
+      on.setRenderHints(painter.renderHints());
+      on.setTransform(device * QTransform::fromTranslate(-reach.left(), -reach.top()));
+      on.setFont(painter.font());
+      on.setPen(painter.pen());
+      draw(on);
+    }
+    QRect ink;
+    for (int y = 0; y < alone.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(alone.constScanLine(y));
+      for (int x = 0; x < alone.width(); ++x)
+        if (qAlpha(row[x]) != 0) ink |= QRect(x, y, 1, 1);
+    }
+    title.ink = ink.isEmpty() ? QRect() : ink.translated(reach.topLeft()).adjusted(-1, -1, 1, 1);
+    title.state = state;
+  }
+  if (title.ink.isEmpty()) return;
+  title.kept.paint(painter, title.ink, state, [&] { draw(painter); });
 }
 
 void ChartPainter::paintLegend(QPainter& painter, const ChartModel& model,

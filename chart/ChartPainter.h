@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -192,6 +193,10 @@ class ChartPainter {
   static QByteArray legendRowState(const QPainter& painter, const Series& series,
                                    const LegendRow& row);
   void paintTitle(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
+  // An axis title turned on its side, in `box`, from the painter's font
+  // and pen: kept with the pixels beneath its ink (drawn through the turn,
+  // it costs as much as all the axis labels together).
+  void paintTurnedTitle(QPainter& painter, AxisId id, const QRectF& box, const QString& text);
   void paintHover(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                   const SeriesHit& hit);
   void paintLine(QPainter& painter, const Series& series, const QRectF& plot);
@@ -236,6 +241,14 @@ class ChartPainter {
   std::vector<Glyph> glyphs_;
   TextRuns texts_;
   std::vector<KeptDrawing> keptRows_;  // the legend's, row by row
+  // A turned axis title's kept drawing, and the device pixels its ink
+  // reaches, measured for the state it was drawn from.
+  struct TurnedTitle {
+    QByteArray state;
+    QRect ink;
+    KeptDrawing kept;
+  };
+  std::array<TurnedTitle, 4> turnedTitles_;
   std::vector<QPointF> pixels_;  // the series' points in pixels, reused from paint to paint
   QPolygonF run_;
   QPolygonF flattened_;
