@@ -2,8 +2,8 @@
 // series is drawn from the series, its axes' maps and the plot rectangle.
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -258,7 +258,7 @@ class ChartPainter {
   std::vector<LineRun> lineRuns_;
   LineHelper lineHelper_;             // works out the prepared lines
   std::vector<std::vector<LineRun>> spareRuns_;  // the last batch's storage
-  std::unique_ptr<LineBatch> batch_;  // destroyed first: it waits for the pool
+  std::unique_ptr<LineBatch> batch_;  // destroyed first: it waits for the helper
   std::vector<QLineF> lines_;
   std::vector<QRectF> rects_;
   QImage rowImage_;  // one device row of the background, repeated down the chart
