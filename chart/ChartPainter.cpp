@@ -547,6 +547,20 @@ void ChartPainter::strokeDashes(QPainter& painter, const Series& series, const Q
   seriesDashes(pixels_, plot, series.kind() == SeriesKind::Curve, scale, pen.widthF(),
                pen.dashPattern(), dashWork_, lines_);
   const DevicePixels inDevicePixels(painter, scale);
+  // Dashes that cannot reach the part being painted are left out: the
+  // painter would find no pixel of theirs there, after a cost for each.
+  if (const std::optional<QRectF> bounds = paintableBounds(painter)) {
+    const double reach = pen.widthF() * scale / 2.0 + 2.0;
+    const QRectF within = bounds->adjusted(-reach, -reach, reach, reach);
+    lines_.erase(std::remove_if(lines_.begin(), lines_.end(),
+                                [&](const QLineF& dash) {
+                                  return std::max(dash.y1(), dash.y2()) < within.top() ||
+                                         std::min(dash.y1(), dash.y2()) > within.bottom() ||
+                                         std::max(dash.x1(), dash.x2()) < within.left() ||
+                                         std::min(dash.x1(), dash.x2()) > within.right();
+                                }),
+                 lines_.end());
+  }
   painter.setPen(dashPen(pen.brush(), pen.widthF() * scale));
   painter.drawLines(lines_.data(), static_cast<int>(lines_.size()));
 }
@@ -563,8 +577,8 @@ std::optional<ChartPainter::DirectTarget> ChartPainter::directTarget(QPainter& p
     return std::nullopt;
   const QRect deviceArea(static_cast<int>(area.left()), static_cast<int>(area.top()),
                          static_cast<int>(area.width()), static_cast<int>(area.height()));
-  DirectTarget direct{target->image, target->clip & deviceArea, target->device, QTransform(),
-                      painter.renderHints()};
+  DirectTarget direct{target->image, target->clip & deviceArea, deviceArea, target->device,
+                      QTransform(), painter.renderHints()};
   const DevicePixels inDevicePixels(painter, deviceScale(painter));
   direct.dashDevice = painter.deviceTransform();
   return direct;
@@ -630,9 +644,12 @@ void ChartPainter::endLines() {
 
 bool ChartPainter::paintLineRuns(QPainter& painter, const Series& series, const LineJob& job) {
   if (job.dashed()) {
-    SharedDashes* dashes = batch_ ? batch_->shareDashes(job, shaper_) : nullptr;
-    if (!dashes) return false;
-    paintSharedDashes(painter, series, *dashes);
+    if (SharedDashes* dashes = batch_ ? batch_->shareDashes(job, shaper_) : nullptr) {
+      paintSharedDashes(painter, series, *dashes);
+      return true;
+    }
+    if (!wholeClip_) return false;
+    paintBandDashes(series, job);
     return true;
   }
   const std::vector<LineRun>* runs = batch_ ? batch_->take(job, shaper_) : nullptr;
@@ -673,6 +690,44 @@ void ChartPainter::paintSharedDashes(QPainter& painter, const Series& series,
     blendClippedSpans(*direct_->image, dashes.spansBegin(dash), dashes.spansEnd(dash), colour);
 }
 
+// The painter moves a dash's ends to the edge of its clip where the dash
+// runs past it, which changes its pixels by a step of smoothing here and
+// there. In a band each dash is therefore drawn alone against the whole
+// paint's clip, and its pixels within the band are blended as the painter
+// blends them.
+void ChartPainter::paintBandDashes(const Series& series, const LineJob& job) {
+  LineJob whole = job;
+  whole.target->clip = *wholeClip_ & direct_->area;
+  shaper_.listDashes(whole, lines_);
+  if (lines_.empty() || !shaper_.beginReading(whole)) return;
+  const QRectF band(direct_->clip.boundingRect());
+  const double reach = job.width * job.scale / 2.0 + 2.0;
+  const QRgb colour = linePen(series).color().rgba();
+  for (const QLineF& dash : lines_) {
+    const QRectF reached = QRectF(whole.target->dashDevice.map(dash.p1()),
+                                  whole.target->dashDevice.map(dash.p2()))
+                               .normalized()
+                               .adjusted(-reach, -reach, reach, reach);
+    if (!reached.intersects(band)) continue;
+    dashSpans_.clear();
+    shaper_.readDash(dash, dashSpans_);
+    blendSpans(*direct_->image, dashSpans_, colour, direct_->clip);
+  }
+  shaper_.endReading();
+}
+
+bool ChartPainter::paintsAlikeInBands(QPainter& painter, const ChartModel& model,
+                                      const ChartLayout& layout) {
+  if (!directTarget(painter, layout.plotArea())) return false;
+  for (int s = 0; s < model.seriesCount(); ++s) {
+    const Series& series = model.series(s);
+    if (series.Active() && series.drawsLine() && series.line().dashed &&
+        lineColour(series).alpha() != 255)
+      return false;
+  }
+  return true;
+}
+
 void ChartPainter::strokeRuns(QPainter& painter, const Series& series, const QRectF& plot,
                               const QPen& pen) {
   painter.setBrush(Qt::NoBrush);
@@ -697,9 +752,9 @@ double ChartPainter::glyphCentreOffset(const GlyphKey& key) {
   return device % 2 == 1 ? 0.5 : 0.0;
 }
 
-QPixmap ChartPainter::glyph(const GlyphKey& key) {
+QImage ChartPainter::glyph(const GlyphKey& key) {
   for (const Glyph& g : glyphs_)
-    if (g.key == key) return g.pixmap;
+    if (g.key == key) return g.image;
   if (glyphs_.size() >= kMaxGlyphs) glyphs_.clear();
 
   const double offset = glyphCentreOffset(key);
@@ -712,11 +767,11 @@ QPixmap ChartPainter::glyph(const GlyphKey& key) {
   };
   const int deviceWidth = deviceSize(2.0 * (key.halfWidth + pad));
   const int deviceHeight = deviceSize(2.0 * (key.halfHeight + pad));
-  QPixmap pixmap(deviceWidth, deviceHeight);
-  pixmap.setDevicePixelRatio(key.dpr);
-  pixmap.fill(Qt::transparent);
+  QImage image(deviceWidth, deviceHeight, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(key.dpr);
+  image.fill(Qt::transparent);
   {
-    QPainter gp(&pixmap);
+    QPainter gp(&image);
     gp.setRenderHint(QPainter::Antialiasing, true);
     gp.translate(deviceWidth / 2.0 / key.dpr, deviceHeight / 2.0 / key.dpr);
     gp.setPen(Qt::NoPen);
@@ -737,8 +792,8 @@ QPixmap ChartPainter::glyph(const GlyphKey& key) {
       gp.fillPath(markerPath(key.shape, key.halfWidth, key.halfHeight), colourOf(key.fill));
     }
   }
-  glyphs_.push_back(Glyph{key, pixmap});
-  return pixmap;
+  glyphs_.push_back(Glyph{key, image});
+  return image;
 }
 
 QPointF ChartPainter::glyphCentre(QPointF p, double offset) const {
@@ -756,26 +811,32 @@ void ChartPainter::paintMarkers(QPainter& painter, const Series& series, const Q
   GlyphKey key{marker.shape, marker.halfWidth, marker.halfHeight, 0, 0,
                marker.outlineVisible, marker.outlineWidth, dpr_};
   bool haveGlyph = false;
-  QPixmap pixmap;
+  QImage image;
   double halfW = 0.0, halfH = 0.0;
   const double offset = glyphCentreOffset(key);
+  // A glyph wholly outside what is being painted is not drawn.
+  const std::optional<QRectF> paintable = paintableBounds(painter);
+  const double glyphReach = std::max(hw, hh) + (marker.outlineVisible ? marker.outlineWidth : 0) + 4.0;
   for (std::size_t i = 0; i < pixels_.size(); ++i) {
     const QPointF& p = pixels_[i];
     if (!drawable(p) || !reach.contains(p)) continue;
+    if (paintable && (p.x() + glyphReach < paintable->left() || p.x() - glyphReach > paintable->right() ||
+                      p.y() + glyphReach < paintable->top() || p.y() - glyphReach > paintable->bottom()))
+      continue;
     const Argb colour = series.pointColour(static_cast<int>(i));
     const Argb fill = marker.fill.value_or(colour);
     const Argb outline = marker.outline.value_or(colour);
     if (!haveGlyph || fill != key.fill || outline != key.outline) {
       key.fill = fill;
       key.outline = outline;
-      pixmap = glyph(key);
-      halfW = pixmap.width() / 2.0 / dpr_;
-      halfH = pixmap.height() / 2.0 / dpr_;
+      image = glyph(key);
+      halfW = image.width() / 2.0 / dpr_;
+      halfH = image.height() / 2.0 / dpr_;
       haveGlyph = true;
     }
     // The glyph on whole device pixels, its centre where the glyph has it.
     const QPointF centre = glyphCentre(p, offset);
-    painter.drawPixmap(QPointF(centre.x() - halfW, centre.y() - halfH), pixmap);
+    painter.drawImage(QPointF(centre.x() - halfW, centre.y() - halfH), image);
   }
 }
 
@@ -1090,11 +1151,11 @@ void ChartPainter::paintLegendSymbol(QPainter& painter, const Series& series, co
     const GlyphKey key{marker.shape, marker.halfWidth, marker.halfHeight,
                        marker.fill.value_or(colour), marker.outline.value_or(colour),
                        marker.outlineVisible, marker.outlineWidth, dpr_};
-    const QPixmap pixmap = glyph(key);
+    const QImage image = glyph(key);
     const QPointF centre = glyphCentre(rect.center(), glyphCentreOffset(key));
-    painter.drawPixmap(QPointF(centre.x() - pixmap.width() / 2.0 / dpr_,
-                               centre.y() - pixmap.height() / 2.0 / dpr_),
-                       pixmap);
+    painter.drawImage(QPointF(centre.x() - image.width() / 2.0 / dpr_,
+                              centre.y() - image.height() / 2.0 / dpr_),
+                      image);
     return;
   }
   if (marker.outlineVisible) {

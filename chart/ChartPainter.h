@@ -137,6 +137,14 @@ class ChartPainter {
                      double dpr);
   // Where the series' marks reach outside the plot area (everything else a
   // series draws is clipped to it); empty when they stay inside.
+  // While a band of a paint is painted: the whole paint's clip (device
+  // pixels), which every dash is drawn against. None otherwise.
+  void setWholeClip(std::optional<QRegion> wholeClip) { wholeClip_ = std::move(wholeClip); }
+  // Whether a paint through `painter` draws every pixel alike when painted
+  // in bands: its lines can be blended straight in, and no dashed line is
+  // see-through (such a line goes the painter's way, clipped to the band).
+  static bool paintsAlikeInBands(QPainter& painter, const ChartModel& model,
+                                 const ChartLayout& layout);
   static QRectF marksOverhang(const Series& series, const AxisMap& xMap, const AxisMap& yMap,
                               const QRectF& plot, double dpr);
 
@@ -154,7 +162,7 @@ class ChartPainter {
   };
   struct Glyph {
     GlyphKey key;
-    QPixmap pixmap;
+    QImage image;  // an image, not a pixmap: a band may be painted on another thread
   };
 
   // What paintHover draws: `path` with `pen`, then with `line` if the
@@ -168,7 +176,7 @@ class ChartPainter {
 
   std::optional<HoverShape> hoverShape(const ChartModel& model, const ChartLayout& layout,
                                        const SeriesHit& hit);
-  QPixmap glyph(const GlyphKey& key);
+  QImage glyph(const GlyphKey& key);
   // Where a glyph's centre lies within its device pixel: 0.5 when its
   // outline is an odd number of device pixels wide, else 0.
   static double glyphCentreOffset(const GlyphKey& key);
@@ -207,6 +215,7 @@ class ChartPainter {
   bool paintLineRuns(QPainter& painter, const Series& series, const LineJob& job);
   // A dashed line's dashes, drawn straight as far as the helper has not
   // read them back, and what it read blended after them, in turn.
+  void paintBandDashes(const Series& series, const LineJob& job);
   void paintSharedDashes(QPainter& painter, const Series& series, SharedDashes& dashes);
   // Strokes the series' line with `pen`: one polyline or smooth curve per run
   // of drawable points, cut at null points and at the edges of a wide frame
@@ -223,6 +232,7 @@ class ChartPainter {
   struct DirectTarget {
     QImage* image;
     QRegion clip;
+    QRect area;  // the clip asked for, device pixels
     QTransform device;
     QTransform dashDevice;  // the mapping while dashes are drawn in device pixels
     QPainter::RenderHints hints;
@@ -256,6 +266,8 @@ class ChartPainter {
   std::optional<DirectTarget> direct_;  // while a series' line is drawn
   LineShaper shaper_;
   std::vector<LineRun> lineRuns_;
+  std::optional<QRegion> wholeClip_;  // see setWholeClip
+  std::vector<CoverageSpan> dashSpans_;  // one dash's, in a band
   LineHelper lineHelper_;             // works out the prepared lines
   std::vector<std::vector<LineRun>> spareRuns_;  // the last batch's storage
   std::unique_ptr<LineBatch> batch_;  // destroyed first: it waits for the helper

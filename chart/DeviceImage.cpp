@@ -29,6 +29,17 @@ std::optional<DeviceImage> deviceImage(QPainter& painter) {
                      device};
 }
 
+std::optional<QRectF> paintableBounds(const QPainter& painter) {
+  const QPaintEngine* engine = painter.paintEngine();
+  if (!engine) return std::nullopt;
+  const QRegion system = engine->systemClip();
+  if (system.isEmpty()) return std::nullopt;
+  bool invertible = false;
+  const QTransform back = painter.deviceTransform().inverted(&invertible);
+  if (!invertible) return std::nullopt;
+  return back.mapRect(QRectF(system.boundingRect()));
+}
+
 void copyRows(const DeviceImage& target, const QRegion& parts, QPoint origin,
               const std::function<const QRgb*(int)>& sourceRow) {
   for (const QRect& part : parts)

@@ -27,6 +27,12 @@ struct DeviceImage {
 };
 std::optional<DeviceImage> deviceImage(QPainter& painter);
 
+// Where `painter` may draw, in its own current coordinates: its system
+// clip's bounds mapped back through its mapping; none where it has no
+// system clip or the mapping cannot be undone. Something drawn wholly
+// outside leaves no pixel.
+std::optional<QRectF> paintableBounds(const QPainter& painter);
+
 // Copies rows into `target`'s pixels within `parts` (device pixels): row y
 // from `sourceRow(y - origin.y())`, column x from that row's x - origin.x().
 void copyRows(const DeviceImage& target, const QRegion& parts, QPoint origin,

@@ -1,10 +1,18 @@
 #include "chart/PaintCache.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 
 #include <QColor>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QThread>
 #include <QTransform>
 
 namespace velmora::chart {
@@ -167,19 +175,188 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
 
   painter_.prepare(painter);
   const int drawnFrom = layer_.valid ? layer_.seriesCount : 0;
-  painter_.prepareLines(painter, model, layout, drawnFrom, model.seriesCount(), !layer_.valid,
-                        overlay.within);
-  if (layer_.valid)
-    drawLayer(painter, region);
-  else
-    painter_.paintFrame(painter, model, layout, overlay.within);
-  painter_.paintSeriesRange(painter, model, layout, drawnFrom, model.seriesCount(), overlay.within);
-  painter_.endLines();
+  if (!paintInBands(painter, model, layout, overlay, region, drawnFrom)) {
+    painter_.prepareLines(painter, model, layout, drawnFrom, model.seriesCount(), !layer_.valid,
+                          overlay.within);
+    if (layer_.valid)
+      drawLayer(painter, region);
+    else
+      painter_.paintFrame(painter, model, layout, overlay.within);
+    painter_.paintSeriesRange(painter, model, layout, drawnFrom, model.seriesCount(),
+                              overlay.within);
+    painter_.endLines();
+  }
   painter_.paintTop(painter, model, layout, overlay);
 
   paintedModel_ = &model;
   paintedSeriesCount_ = model.seriesCount();
   paintedRevision_ = model.revision();
+}
+
+namespace {
+
+// A band's painter knows the whole paint's clip while it paints the band.
+class WholeClip {
+ public:
+  WholeClip(ChartPainter& painter, const QRegion& clip) : painter_(painter) {
+    painter_.setWholeClip(clip);
+  }
+  ~WholeClip() { painter_.setWholeClip(std::nullopt); }
+  WholeClip(const WholeClip&) = delete;
+  WholeClip& operator=(const WholeClip&) = delete;
+
+ private:
+  ChartPainter& painter_;
+};
+
+}  // namespace
+
+bool PaintCache::paintInBands(QPainter& painter, const ChartModel& model,
+                              const ChartLayout& layout, const PaintOverlay& overlay,
+                              const QRegion& region, int drawnFrom) {
+  static const bool twoCores = QThread::idealThreadCount() > 1;
+  const QPaintDevice* device = painter.device();
+  const std::optional<DeviceImage> target = deviceImage(painter);
+  if (!twoCores || !device || !target || painter.hasClipping() ||
+      !painter.worldTransform().isIdentity())
+    return false;
+  const double dpr = device->devicePixelRatio();
+  if (!onDeviceGrid(painter, dpr) || !ChartPainter::paintsAlikeInBands(painter, model, layout))
+    return false;
+  QImage& image = *target->image;
+  const QRect plot =
+      target->device.mapRect(layout.plotArea()).toAlignedRect() & target->clip.boundingRect();
+  if (static_cast<double>(plot.width()) * plot.height() < kBandArea) return false;
+
+  // Split across the plot, where the lines and markers are, on a row of
+  // eight: a drawing kept over the split is kept per band, and is drawn
+  // anew when the split moves.
+  constexpr int kSplitStep = 8;
+  const int rows = static_cast<int>(std::lround(plot.height() * upperShare_ / kSplitStep)) * kSplitStep;
+  const int split = heldSplit_ ? *heldSplit_ : plot.top() + std::clamp(rows, 1, plot.height() - 1);
+  const std::array<QRegion, 2> bands{
+      target->clip & QRect(0, 0, image.width(), split),
+      target->clip & QRect(0, split, image.width(), image.height() - split)};
+  // An empty system clip is no clip at all.
+  if (bands[0].isEmpty() || bands[1].isEmpty()) return false;
+  for (QImage& view : bandViews_) {
+    if (view.constBits() != image.constBits() || view.size() != image.size() ||
+        view.bytesPerLine() != image.bytesPerLine() || view.format() != image.format())
+      view = QImage(image.bits(), image.width(), image.height(), image.bytesPerLine(),
+                    image.format());
+    view.setDevicePixelRatio(dpr);
+    // Fonts are sized for the window's resolution, not an image's.
+    view.setDotsPerMeterX(static_cast<int>(std::lround(device->logicalDpiX() / 0.0254)));
+    view.setDotsPerMeterY(static_cast<int>(std::lround(device->logicalDpiY() / 0.0254)));
+    if (view.logicalDpiX() != device->logicalDpiX() || view.logicalDpiY() != device->logicalDpiY())
+      return false;
+  }
+
+  // Each band's painter starts as the window's does.
+  const QPoint origin = target->origin();
+  const QTransform world = QTransform::fromTranslate(origin.x() / dpr, origin.y() / dpr);
+  const QFont font = painter.font();
+  const QPen pen = painter.pen();
+  const QBrush brush = painter.brush();
+  const QPainter::RenderHints hints = painter.renderHints();
+  const Qt::LayoutDirection direction = painter.layoutDirection();
+  const auto begin = [&](QPainter& band, int which) {
+    bandViews_[static_cast<std::size_t>(which)].paintEngine()->setSystemClip(
+        bands[static_cast<std::size_t>(which)]);
+    if (!band.begin(&bandViews_[static_cast<std::size_t>(which)])) return false;
+    band.setWorldTransform(world);
+    band.setFont(font);
+    band.setPen(pen);
+    band.setBrush(brush);
+    band.setRenderHints(hints);
+    band.setLayoutDirection(direction);
+    return band.deviceTransform() == painter.deviceTransform();
+  };
+  const auto paintBand = [&](QPainter& band, ChartPainter& chartPainter, int which) {
+    const QRect reach = bands[static_cast<std::size_t>(which)].boundingRect().translated(-origin);
+    QRectF within(reach.left() / dpr, reach.top() / dpr, reach.width() / dpr, reach.height() / dpr);
+    if (overlay.within) within &= *overlay.within;
+    const std::optional<QRectF> bandWithin = within;
+    chartPainter.prepare(band);
+    const WholeClip wholeClip(chartPainter, target->clip);
+    if (layer_.valid)
+      drawLayer(band, region);
+    else
+      chartPainter.paintFrame(band, model, layout, bandWithin);
+    chartPainter.paintSeriesRange(band, model, layout, drawnFrom, model.seriesCount(), bandWithin);
+  };
+
+  QPainter upper;
+  if (!begin(upper, 0)) return false;
+
+  using Clock = std::chrono::steady_clock;
+  struct Lower {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<bool> done{false};
+    bool painted = false;
+    Clock::time_point end;
+    std::exception_ptr error;
+  } lower;
+  const Clock::time_point start = Clock::now();
+  bandHelper_.run([&] {
+    try {
+      QPainter band;
+      if (begin(band, 1)) {
+        paintBand(band, bandPainter_, 1);
+        lower.painted = true;
+      }
+    } catch (...) {
+      lower.error = std::current_exception();
+    }
+    lower.end = Clock::now();
+    const std::lock_guard<std::mutex> lock(lower.mutex);
+    lower.done.store(true, std::memory_order_release);
+    lower.changed.notify_all();
+  });
+  // The helper uses what lies on this stack until it is done, whatever
+  // this band throws. It is at most a band behind: watched for a while
+  // before sleeping, since being woken costs more than most of that wait.
+  // Done is told under the lock, and the lock is taken once more before
+  // `lower` goes: the helper may still be telling.
+  struct AwaitLower {
+    Lower& lower;
+    ~AwaitLower() {
+      const Clock::time_point until = Clock::now() + std::chrono::milliseconds(2);
+      while (Clock::now() < until && !lower.done.load(std::memory_order_acquire))
+        for (int i = 0; i < 64 && !lower.done.load(std::memory_order_acquire); ++i) {
+        }
+      std::unique_lock<std::mutex> lock(lower.mutex);
+      lower.changed.wait(lock, [this] { return lower.done.load(std::memory_order_acquire); });
+    }
+  };
+  Clock::time_point upperEnd;
+  {
+    const AwaitLower await{lower};
+    paintBand(upper, painter_, 0);
+    upper.end();
+    upperEnd = Clock::now();
+  }
+  if (lower.error) std::rethrow_exception(lower.error);
+  if (!lower.painted) {
+    // The helper's painter would not start as the window's does.
+    QPainter band;
+    if (!begin(band, 1)) return false;
+    paintBand(band, bandPainter_, 1);
+    return true;
+  }
+  const auto micro = [&](Clock::time_point t) {
+    return std::chrono::duration<double, std::micro>(t - start).count();
+  };
+  balanceBands(micro(upperEnd), micro(lower.end));
+  return true;
+}
+
+void PaintCache::balanceBands(double upperTime, double lowerTime) {
+  const double total = upperTime + lowerTime;
+  if (!(total > 0.0)) return;
+  // A quarter of the way at each paint: the two times are noisy.
+  upperShare_ = std::clamp(upperShare_ + 0.25 * (lowerTime - upperTime) / total, 0.1, 0.9);
 }
 
 }  // namespace velmora::chart

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <QImage>
 #include <QRegion>
@@ -31,6 +32,11 @@ class PaintCache {
   void paint(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
              const PaintOverlay& overlay, QImage::Format deviceFormat,
              const QRegion& region = QRegion());
+
+  // Holds the split between the bands of a large paint at device row
+  // `row` rather than moving it to where both bands take as long; none lets
+  // it move again. Any split paints the same pixels.
+  void holdBandSplit(std::optional<int> row) { heldSplit_ = row; }
 
   // How many series the kept picture holds; 0 while none is kept.
   int keptSeriesCount() const { return layer_.valid ? layer_.seriesCount : 0; }
@@ -75,7 +81,29 @@ class PaintCache {
   // when empty).
   void drawLayer(QPainter& painter, const QRegion& region) const;
 
+  // Paints the kept picture (or the frame) and the series from
+  // `drawnFrom` in two bands at once, the upper here and the lower on the
+  // helper, each through a painter of its own on the same pixels, clipped
+  // to its band: every pixel is drawn by the same steps in the same order
+  // as by one painter. Only where the painter draws one to one into an
+  // image and the paint reaches much of the plot. False, with nothing
+  // drawn, where that does not hold.
+  bool paintInBands(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
+                    const PaintOverlay& overlay, const QRegion& region, int drawnFrom);
+  // Device pixels of the plot a paint must reach to be painted in bands:
+  // the hand-over costs some tens of microseconds.
+  static constexpr double kBandArea = 1.5e5;
+  // Moves the split between the bands towards where both end together.
+  void balanceBands(double upperTime, double lowerTime);
+
   ChartPainter painter_;
+  ChartPainter bandPainter_;  // the lower band's, on the helper
+  LineHelper bandHelper_;
+  std::array<QImage, 2> bandViews_;  // the window's pixels, one painter each
+  // The upper band's share of the plot's rows: the curves mostly swing
+  // through one part of it, and the helper starts a little late.
+  double upperShare_ = 0.5;
+  std::optional<int> heldSplit_;  // see holdBandSplit
   Layer layer_;
   std::optional<Key> lastKey_;  // the frame's key at the last paint
   const ChartModel* paintedModel_ = nullptr;

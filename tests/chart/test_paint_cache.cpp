@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include "chart/PaintCache.h"
 #include "test_paint_fixture.h"
 
@@ -207,6 +209,42 @@ TEST(PaintCache, KeepsTheFrameWhileItIsLaidOutAndStyledAlike) {
     paint();
     EXPECT_EQ(cache.keptSeriesCount(), 0) << what;
     EXPECT_EQ(image, freshPaint(model, QSize(1000, 600), 1.0)) << what;
+  }
+}
+
+
+// A large paint goes in two bands at once, each through a painter of its
+// own clipped to it. Dashes that cross the split, glyphs, marks and text
+// cut in two: wherever the split falls, every pixel is what one painter
+// draws over the whole chart.
+TEST(PaintCache, PaintsInBandsWhatOnePainterDrawsWhereverTheySplit) {
+  if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "bands are painted on two cores only";
+  ensureApplication();
+  ChartModel model;
+  setUpChart(model);
+  fill(model);
+  MarksStyle marks = model.series(kFast).marks();
+  marks.visible = true;
+  model.series(kFast).setMarks(marks);
+  const QSize size(1000, 600);
+  const ChartLayout layout = computeLayout(model, QSizeF(size));
+  for (double dpr : {1.0, 2.0}) {
+    const QImage whole = freshPaint(model, size, dpr);
+    const int top = static_cast<int>(layout.plot.top() * dpr);
+    const int bottom = static_cast<int>(layout.plot.bottom() * dpr);
+    // A step that is prime to the dash pattern, so that the split meets
+    // dashes at every phase.
+    const int step = dpr == 1.0 ? 5 : 11;
+    for (int split = top - 4; split <= bottom + 4; split += step) {
+      PaintCache cache;
+      cache.holdBandSplit(split);
+      QImage image = blankImage(size, dpr);
+      {
+        QPainter painter(&image);
+        cache.paint(painter, model, layout, {}, image.format());
+      }
+      ASSERT_EQ(image, whole) << "split at device row " << split << ", ratio " << dpr;
+    }
   }
 }
 
