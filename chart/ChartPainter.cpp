@@ -649,7 +649,7 @@ bool ChartPainter::paintLineRuns(QPainter& painter, const Series& series, const 
       return true;
     }
     if (!wholeClip_) return false;
-    paintBandDashes(series, job);
+    paintBandDashes(painter, series, job);
     return true;
   }
   const std::vector<LineRun>* runs = batch_ ? batch_->take(job, shaper_) : nullptr;
@@ -692,28 +692,42 @@ void ChartPainter::paintSharedDashes(QPainter& painter, const Series& series,
 
 // The painter moves a dash's ends to the edge of its clip where the dash
 // runs past it, which changes its pixels by a step of smoothing here and
-// there. In a band each dash is therefore drawn alone against the whole
-// paint's clip, and its pixels within the band are blended as the painter
-// blends them.
-void ChartPainter::paintBandDashes(const Series& series, const LineJob& job) {
+// there. In a band a dash that comes near the band's edges is therefore
+// drawn alone against the whole paint's clip, and its pixels within the
+// band are blended as the painter blends them; the others, which no clip
+// moves, are drawn by the painter, in the same order.
+void ChartPainter::paintBandDashes(QPainter& painter, const Series& series, const LineJob& job) {
   LineJob whole = job;
   whole.target->clip = *wholeClip_ & direct_->area;
   shaper_.listDashes(whole, lines_);
-  if (lines_.empty() || !shaper_.beginReading(whole)) return;
+  if (lines_.empty()) return;
   const QRectF band(direct_->clip.boundingRect());
   const double reach = job.width * job.scale / 2.0 + 2.0;
-  const QRgb colour = linePen(series).color().rgba();
-  for (const QLineF& dash : lines_) {
-    const QRectF reached = QRectF(whole.target->dashDevice.map(dash.p1()),
-                                  whole.target->dashDevice.map(dash.p2()))
-                               .normalized()
-                               .adjusted(-reach, -reach, reach, reach);
-    if (!reached.intersects(band)) continue;
+  const QPen pen = linePen(series);
+  const QRgb colour = pen.color().rgba();
+  const DevicePixels inDevicePixels(painter, job.scale);
+  painter.setPen(dashPen(pen.brush(), pen.widthF() * job.scale));
+  bool reading = false;
+  std::size_t from = 0;  // the first dash not yet drawn
+  for (std::size_t i = 0; i <= lines_.size(); ++i) {
+    QRectF reached;
+    if (i < lines_.size()) {
+      const QLineF& dash = lines_[i];
+      reached = QRectF(whole.target->dashDevice.map(dash.p1()),
+                       whole.target->dashDevice.map(dash.p2()))
+                    .normalized()
+                    .adjusted(-reach, -reach, reach, reach);
+      if (band.contains(reached)) continue;
+    }
+    if (i > from) painter.drawLines(lines_.data() + from, static_cast<int>(i - from));
+    from = i + 1;
+    if (i == lines_.size() || !reached.intersects(band)) continue;
+    if (!reading && !(reading = shaper_.beginReading(whole))) continue;
     dashSpans_.clear();
-    shaper_.readDash(dash, dashSpans_);
+    shaper_.readDash(lines_[i], dashSpans_);
     blendSpans(*direct_->image, dashSpans_, colour, direct_->clip);
   }
-  shaper_.endReading();
+  if (reading) shaper_.endReading();
 }
 
 bool ChartPainter::paintsAlikeInBands(QPainter& painter, const ChartModel& model,

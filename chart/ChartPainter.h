@@ -215,7 +215,7 @@ class ChartPainter {
   bool paintLineRuns(QPainter& painter, const Series& series, const LineJob& job);
   // A dashed line's dashes, drawn straight as far as the helper has not
   // read them back, and what it read blended after them, in turn.
-  void paintBandDashes(const Series& series, const LineJob& job);
+  void paintBandDashes(QPainter& painter, const Series& series, const LineJob& job);
   void paintSharedDashes(QPainter& painter, const Series& series, SharedDashes& dashes);
   // Strokes the series' line with `pen`: one polyline or smooth curve per run
   // of drawable points, cut at null points and at the edges of a wide frame

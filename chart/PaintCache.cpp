@@ -175,7 +175,11 @@ void PaintCache::paint(QPainter& painter, const ChartModel& model, const ChartLa
 
   painter_.prepare(painter);
   const int drawnFrom = layer_.valid ? layer_.seriesCount : 0;
-  if (!paintInBands(painter, model, layout, overlay, region, drawnFrom)) {
+  // Over the kept picture the series go in bands. A frame drawn anew goes
+  // whole, with the helper working out the lines meanwhile: copying the
+  // background is bound by memory, which two threads share, and the
+  // helper's curves fill that time better than a band of it would.
+  if (!layer_.valid || !paintInBands(painter, model, layout, overlay, region, drawnFrom)) {
     painter_.prepareLines(painter, model, layout, drawnFrom, model.seriesCount(), !layer_.valid,
                           overlay.within);
     if (layer_.valid)
