@@ -1037,18 +1037,37 @@ void ChartPainter::paintTurnedTitle(QPainter& painter, AxisId id, const QRectF& 
                 Qt::AlignCenter, text);
     on.restore();
   };
-  QByteArray state;
-  {
-    QDataStream out(&state, QIODevice::WriteOnly);
-    out << static_cast<int>(id) << box << text << painter.font() << painter.pen()
-        << painter.deviceTransform() << static_cast<int>(painter.renderHints());
-  }
   TurnedTitle& title = turnedTitles_[index(id)];
-  if (state != title.state) {
+  // Written out only when it changed: that costs more than the copy.
+  // To the bit: Qt's own comparisons of rectangles allow for rounding.
+  const QTransform device = painter.deviceTransform();
+  const QTransform& was = title.device;
+  const bool sameMapping = was.m11() == device.m11() && was.m12() == device.m12() &&
+                           was.m13() == device.m13() && was.m21() == device.m21() &&
+                           was.m22() == device.m22() && was.m23() == device.m23() &&
+                           was.m31() == device.m31() && was.m32() == device.m32() &&
+                           was.m33() == device.m33();
+  const bool same = !title.state.isEmpty() && exactlyEqual(title.box, box) &&
+                    title.text == text && title.font == painter.font() &&
+                    title.pen == painter.pen() && sameMapping &&
+                    title.hints == painter.renderHints();
+  if (!same) {
+    QByteArray state;
+    {
+      QDataStream out(&state, QIODevice::WriteOnly);
+      out << static_cast<int>(id) << box << text << painter.font() << painter.pen()
+          << painter.deviceTransform() << static_cast<int>(painter.renderHints());
+    }
+    title.box = box;
+    title.text = text;
+    title.font = painter.font();
+    title.pen = painter.pen();
+    title.device = device;
+    title.hints = painter.renderHints();
+
     // Where the ink falls, from the title drawn alone onto clear pixels in
     // the same place on the device grid; a pixel round it for safety. The
     // box itself reaches into the widest axis labels, which move in a pan.
-    const QTransform device = painter.deviceTransform();
     const QRect reach = device.mapRect(box).toAlignedRect().adjusted(-2, -2, 2, 2);
     QImage alone(reach.size(), QImage::Format_ARGB32_Premultiplied);
     alone.fill(Qt::transparent);
@@ -1070,7 +1089,7 @@ void ChartPainter::paintTurnedTitle(QPainter& painter, AxisId id, const QRectF& 
     title.state = state;
   }
   if (title.ink.isEmpty()) return;
-  title.kept.paint(painter, title.ink, state, [&] { draw(painter); });
+  title.kept.paint(painter, title.ink, title.state, [&] { draw(painter); });
 }
 
 void ChartPainter::paintLegend(QPainter& painter, const ChartModel& model,

@@ -254,6 +254,14 @@ class ChartPainter {
   // A turned axis title's kept drawing, and the device pixels its ink
   // reaches, measured for the state it was drawn from.
   struct TurnedTitle {
+    // What the title is drawn from, as it was last; `state` holds it
+    // written out, for the kept drawing.
+    QRectF box;
+    QString text;
+    QFont font;
+    QPen pen;
+    QTransform device;
+    QPainter::RenderHints hints;
     QByteArray state;
     QRect ink;
     KeptDrawing kept;
