@@ -1038,7 +1038,6 @@ void ChartPainter::paintTurnedTitle(QPainter& painter, AxisId id, const QRectF& 
     on.restore();
   };
   TurnedTitle& title = turnedTitles_[index(id)];
-  // Written out only when it changed: that costs more than the copy.
   // To the bit: Qt's own comparisons of rectangles allow for rounding.
   const QTransform device = painter.deviceTransform();
   const QTransform& was = title.device;
@@ -1052,12 +1051,7 @@ void ChartPainter::paintTurnedTitle(QPainter& painter, AxisId id, const QRectF& 
                     title.pen == painter.pen() && sameMapping &&
                     title.hints == painter.renderHints();
   if (!same) {
-    QByteArray state;
-    {
-      QDataStream out(&state, QIODevice::WriteOnly);
-      out << static_cast<int>(id) << box << text << painter.font() << painter.pen()
-          << painter.deviceTransform() << static_cast<int>(painter.renderHints());
-    }
+    title.state = QByteArray::number(++title.changes);
     title.box = box;
     title.text = text;
     title.font = painter.font();
@@ -1086,7 +1080,6 @@ void ChartPainter::paintTurnedTitle(QPainter& painter, AxisId id, const QRectF& 
         if (qAlpha(row[x]) != 0) ink |= QRect(x, y, 1, 1);
     }
     title.ink = ink.isEmpty() ? QRect() : ink.translated(reach.topLeft()).adjusted(-1, -1, 1, 1);
-    title.state = state;
   }
   if (title.ink.isEmpty()) return;
   title.kept.paint(painter, title.ink, title.state, [&] { draw(painter); });

@@ -135,8 +135,6 @@ class ChartPainter {
   // it draws nothing.
   QRectF hoverBounds(const ChartModel& model, const ChartLayout& layout, const SeriesHit& hit,
                      double dpr);
-  // Where the series' marks reach outside the plot area (everything else a
-  // series draws is clipped to it); empty when they stay inside.
   // While a band of a paint is painted: the whole paint's clip (device
   // pixels), which every dash is drawn against. None otherwise.
   void setWholeClip(std::optional<QRegion> wholeClip) { wholeClip_ = std::move(wholeClip); }
@@ -145,6 +143,8 @@ class ChartPainter {
   // see-through (such a line goes the painter's way, clipped to the band).
   static bool paintsAlikeInBands(QPainter& painter, const ChartModel& model,
                                  const ChartLayout& layout);
+  // Where the series' marks reach outside the plot area (everything else a
+  // series draws is clipped to it); empty when they stay inside.
   static QRectF marksOverhang(const Series& series, const AxisMap& xMap, const AxisMap& yMap,
                               const QRectF& plot, double dpr);
 
@@ -213,9 +213,10 @@ class ChartPainter {
   // with the helper. False, with nothing drawn, for dashes that were not
   // prepared: those are drawn straight.
   bool paintLineRuns(QPainter& painter, const Series& series, const LineJob& job);
+  // A dashed line's dashes within the band being painted (see setWholeClip).
+  void paintBandDashes(QPainter& painter, const Series& series, const LineJob& job);
   // A dashed line's dashes, drawn straight as far as the helper has not
   // read them back, and what it read blended after them, in turn.
-  void paintBandDashes(QPainter& painter, const Series& series, const LineJob& job);
   void paintSharedDashes(QPainter& painter, const Series& series, SharedDashes& dashes);
   // Strokes the series' line with `pen`: one polyline or smooth curve per run
   // of drawable points, cut at null points and at the edges of a wide frame
@@ -254,14 +255,15 @@ class ChartPainter {
   // A turned axis title's kept drawing, and the device pixels its ink
   // reaches, measured for the state it was drawn from.
   struct TurnedTitle {
-    // What the title is drawn from, as it was last; `state` holds it
-    // written out, for the kept drawing.
+    // What the title is drawn from, as it was last; `state` names it for
+    // the kept drawing, anew at each change.
     QRectF box;
     QString text;
     QFont font;
     QPen pen;
     QTransform device;
     QPainter::RenderHints hints;
+    std::uint64_t changes = 0;
     QByteArray state;
     QRect ink;
     KeptDrawing kept;

@@ -283,10 +283,7 @@ bool PaintCache::paintInBands(QPainter& painter, const ChartModel& model,
     const std::optional<QRectF> bandWithin = within;
     chartPainter.prepare(band);
     const WholeClip wholeClip(chartPainter, target->clip);
-    if (layer_.valid)
-      drawLayer(band, region);
-    else
-      chartPainter.paintFrame(band, model, layout, bandWithin);
+    drawLayer(band, region);
     chartPainter.paintSeriesRange(band, model, layout, drawnFrom, model.seriesCount(), bandWithin);
   };
 
@@ -327,9 +324,8 @@ bool PaintCache::paintInBands(QPainter& painter, const ChartModel& model,
     Lower& lower;
     ~AwaitLower() {
       const Clock::time_point until = Clock::now() + std::chrono::milliseconds(2);
-      while (Clock::now() < until && !lower.done.load(std::memory_order_acquire))
-        for (int i = 0; i < 64 && !lower.done.load(std::memory_order_acquire); ++i) {
-        }
+      while (!lower.done.load(std::memory_order_acquire) && Clock::now() < until) {
+      }
       std::unique_lock<std::mutex> lock(lower.mutex);
       lower.changed.wait(lock, [this] { return lower.done.load(std::memory_order_acquire); });
     }
@@ -342,13 +338,9 @@ bool PaintCache::paintInBands(QPainter& painter, const ChartModel& model,
     upperEnd = Clock::now();
   }
   if (lower.error) std::rethrow_exception(lower.error);
-  if (!lower.painted) {
-    // The helper's painter would not start as the window's does.
-    QPainter band;
-    if (!begin(band, 1)) return false;
-    paintBand(band, bandPainter_, 1);
-    return true;
-  }
+  // The helper's painter would not start as the window's does: painted
+  // whole instead, over the upper band.
+  if (!lower.painted) return false;
   const auto micro = [&](Clock::time_point t) {
     return std::chrono::duration<double, std::micro>(t - start).count();
   };

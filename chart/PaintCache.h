@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include <QImage>
 #include <QRegion>
@@ -81,13 +80,13 @@ class PaintCache {
   // when empty).
   void drawLayer(QPainter& painter, const QRegion& region) const;
 
-  // Paints the kept picture (or the frame) and the series from
-  // `drawnFrom` in two bands at once, the upper here and the lower on the
-  // helper, each through a painter of its own on the same pixels, clipped
-  // to its band: every pixel is drawn by the same steps in the same order
-  // as by one painter. Only where the painter draws one to one into an
-  // image and the paint reaches much of the plot. False, with nothing
-  // drawn, where that does not hold.
+  // Paints the kept picture and the series from `drawnFrom` in two bands
+  // at once, the upper here and the lower on the helper, each through a
+  // painter of its own on the same pixels, clipped to its band: every
+  // pixel is drawn by the same steps in the same order as by one painter.
+  // Only where the painter draws one to one into an image and the paint
+  // reaches much of the plot. False where that does not hold, and the
+  // caller paints them as one (over anything a band drew).
   bool paintInBands(QPainter& painter, const ChartModel& model, const ChartLayout& layout,
                     const PaintOverlay& overlay, const QRegion& region, int drawnFrom);
   // Device pixels of the plot a paint must reach to be painted in bands:
