@@ -275,11 +275,12 @@ void BM_CurveCoverage(benchmark::State& state) {
   state.counters["spans"] = static_cast<double>(spans.size());
 }
 
-// The floor under every 4K frame: one copy of a 3840 x 2160 picture in
-// memory, as this machine manages it during the run (it varies with what
-// else the machine is doing).
-void BM_CopyFrame(benchmark::State& state) {
-  QImage from(3840, 2160, QImage::Format_RGB32);
+// The floor under the frames of a size: one copy of a picture of that many
+// device pixels in memory, as this machine manages it during the run (it
+// varies with what else the machine is doing). A 1000 x 600 picture is
+// just larger than a core's cache here, so its frames feel the memory too.
+void BM_CopyFrame(benchmark::State& state, int width, int height) {
+  QImage from(width, height, QImage::Format_RGB32);
   from.fill(Qt::white);
   QImage to(from.size(), from.format());
   to.fill(Qt::black);
@@ -325,7 +326,8 @@ void registerAll(int ratio) {
         ->Unit(kMillisecond);
   }
   if (ratio == 2) {
-    benchmark::RegisterBenchmark("Floor/CopyFrame/3840x2160", BM_CopyFrame)->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("Floor/CopyFrame/3840x2160", BM_CopyFrame, 3840, 2160)
+        ->Unit(kMillisecond);
     for (bool spline : {true, false})
       benchmark::RegisterBenchmark(
           (std::string("InteractionFrame@2/3840x2160/") + (spline ? "spline" : "linear")).c_str(),
@@ -336,6 +338,8 @@ void registerAll(int ratio) {
   }
   if (ratio != 1) return;
 
+  benchmark::RegisterBenchmark("Floor/CopyFrame/1000x600", BM_CopyFrame, 1000, 600)
+      ->Unit(kMicrosecond);
   benchmark::RegisterBenchmark("Splines", BM_Splines)->Unit(kMicrosecond);
   benchmark::RegisterBenchmark("CurveCoverage/1000x600", BM_CurveCoverage)->Unit(kMicrosecond);
   for (bool spline : {false, true})
