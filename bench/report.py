@@ -26,6 +26,11 @@ BUDGETS = [
     ("PointsStep/", 50.0, "us"),
     ("Splines", 1.0, "ms"),
 ]
+# One copy of a picture of each size in memory, as it took when the budgets
+# were set (the 1000 x 600 one in proportion to its pixels). A run whose
+# floor is far above it ran while the machine's memory was slow.
+FLOORS = {"Floor/CopyFrame/3840x2160": 2.5e6, "Floor/CopyFrame/1000x600": 0.18e6}
+SLOW_FLOOR = 2.0
 START_BUDGETS = {"first_frame_ms": 250.0, "peak_rss_mib": 80.0}
 TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -110,6 +115,12 @@ def table(startup_json, bench_jsons):
                 ok = False
         print(f"{name:<36}{fmt(real):>12}{fmt(cpu):>12}{cv:>8.1f}%{budget_text:>10}{mark}")
     print("spread: coefficient of variation of the repetitions' wall time")
+    for name, usual in FLOORS.items():
+        real = rows.get(name, {}).get("median", (float("nan"),))[0]
+        if real > SLOW_FLOOR * usual:
+            print(f"{name} took {fmt(real)}, {real / usual:.0f} times its usual {fmt(usual)}: "
+                  f"the machine's memory was slow during this run, and every frame of that "
+                  f"size with it")
     print()
     with open(startup_json) as f:
         ok = print_startup(json.load(f)) and ok
