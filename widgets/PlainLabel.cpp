@@ -87,10 +87,27 @@ void PlainLabel::splitRuns(const QList<QGlyphRun>& runs) {
       line.setGlyphIndexes(glyphs.mid(from, to - from));
       line.setPositions(positions.mid(from, to - from));
       // A glyph's smoothed edge reaches a little past its outline's box.
-      runs_.push_back(LineRun{line, line.boundingRect().adjusted(-2.0, -2.0, 2.0, 2.0)});
+      LineRun& added = runs_.emplace_back();
+      added.run = line;
+      added.reach = line.boundingRect().adjusted(-2.0, -2.0, 2.0, 2.0);
       from = to;
     }
   }
+}
+
+void PlainLabel::drawRun(QPainter& painter, const std::optional<InkTarget>& target,
+                         LineRun& line) {
+  if (target) {
+    if (!line.ink.triedFor(*target) && line.paints > 0)
+      line.ink.make(line.run, bounds_.topLeft(),
+                    line.reach.translated(bounds_.topLeft()).toAlignedRect(), *target);
+    if (line.ink.madeFor(*target)) {
+      line.ink.blend(*target);
+      return;
+    }
+  }
+  painter.drawGlyphRun(bounds_.topLeft(), line.run);
+  ++line.paints;
 }
 
 QByteArray PlainLabel::labelState() const {
@@ -128,9 +145,10 @@ void PlainLabel::paintEvent(QPaintEvent* event) {
   // runs, to the pixel as the lines draw them; elsewhere through the lines.
   if (painter.deviceTransform().type() <= QTransform::TxTranslate) {
     const QRegion& region = event->region();
-    for (const LineRun& line : runs_)
+    const std::optional<InkTarget> target = GlyphInk::target(painter, region);
+    for (LineRun& line : runs_)
       if (region.intersects(line.reach.translated(bounds_.topLeft()).toAlignedRect()))
-        painter.drawGlyphRun(bounds_.topLeft(), line.run);
+        drawRun(painter, target, line);
     return;
   }
   for (int i = 0; i < layout_.lineCount(); ++i) {

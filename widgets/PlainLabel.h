@@ -6,6 +6,7 @@
 // a plain one keeps what QLabel drew for the next paint alike.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QGlyphRun>
@@ -13,6 +14,7 @@
 #include <QList>
 #include <QTextLayout>
 
+#include "widgets/GlyphInk.h"
 #include "widgets/KeptPaint.h"
 
 namespace velmora::widgets {
@@ -47,10 +49,16 @@ class PlainLabel : public QLabel {
   // The lines' glyphs, placed from bounds_' corner, in the order the lines
   // draw them, a run for each line of each font, with where its glyphs
   // reach: a paint of part of the label draws only the runs that reach it.
+  // From a run's second paint in a look on, its ink stands for it where
+  // it can (a label painted once pays nothing for working it out).
   struct LineRun {
     QGlyphRun run;
     QRectF reach;
+    int paints = 0;
+    GlyphInk ink;
   };
+  // Draws the run through `painter`, or blends its ink into `target`.
+  void drawRun(QPainter& painter, const std::optional<InkTarget>& target, LineRun& line);
   std::vector<LineRun> runs_;
   KeptPaint kept_;  // of QLabel's paints
 };

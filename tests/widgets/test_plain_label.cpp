@@ -11,6 +11,7 @@
 #include <QBackingStore>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QRandomGenerator>
 
 #include "WidgetTestSupport.h"
@@ -154,6 +155,65 @@ TEST(PlainLabel, RepaintsPartOfItselfAsAllOfIt) {
         }
       }
     EXPECT_GT(drawn, 0);
+  }
+}
+
+// A picture that is new at every paint, as the plot under the hint is
+// while the curves move.
+class ChangingPicture : public QWidget {
+ public:
+  using QWidget::QWidget;
+  void setSeed(quint32 seed) { seed_ = seed; }
+  QImage picture() const {
+    QImage image(size(), QImage::Format_RGB32);
+    QRandomGenerator random(seed_);
+    for (int y = 0; y < image.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) row[x] = 0xff000000u | random.generate();
+    }
+    return image;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawImage(0, 0, picture());
+  }
+
+ private:
+  quint32 seed_ = 0;
+};
+
+// Paint after paint over a new picture (drawn from its kept lines, then
+// from their ink), the label leaves what QLabel leaves over that picture.
+TEST(PlainLabel, DrawsAsAQLabelDoesPaintAfterPaint) {
+  const std::unique_ptr<QWidget> host = testing::shownHost(440, 90);
+  auto* picture = new ChangingPicture(host.get());
+  picture->setGeometry(0, 0, 440, 90);
+  picture->show();
+  QFont font;
+  font.setPixelSize(12);
+  auto* label = new PlainLabel(kHint, picture);
+  label->setFont(font);
+  label->adjustSize();
+  label->move(7, 5);
+  label->show();
+  QLabel reference(kHint);
+  reference.setFont(font);
+  reference.adjustSize();
+  ASSERT_EQ(reference.size(), label->size());
+  QApplication::processEvents();
+  const auto* window = dynamic_cast<QImage*>(host->backingStore()->paintDevice());
+  ASSERT_NE(window, nullptr);
+  if (window->devicePixelRatio() != 1.0) GTEST_SKIP() << "the window is not at ratio 1";
+
+  for (quint32 paint = 1; paint <= 4; ++paint) {
+    SCOPED_TRACE(paint);
+    picture->setSeed(paint);
+    picture->repaint();
+    QImage expected = picture->picture().convertToFormat(window->format());
+    reference.render(&expected, label->pos(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(window->copy(picture->geometry()), expected);
   }
 }
 

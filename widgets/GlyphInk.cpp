@@ -1,0 +1,185 @@
+#include "widgets/GlyphInk.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QColor>
+#include <QList>
+#include <QPaintEngine>
+#include <QRandomGenerator>
+#include <QTransform>
+
+namespace velmora::widgets {
+
+namespace {
+
+// x × a / 255 per byte, rounded as the painter's pixel arithmetic has it.
+inline std::uint32_t scaleBytes(std::uint32_t x, std::uint32_t a) {
+  std::uint32_t low = (x & 0xff00ffu) * a;
+  low = ((low + ((low >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+  std::uint32_t high = ((x >> 8) & 0xff00ffu) * a;
+  high = (high + ((high >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+  return high | low;
+}
+
+QRgb* pixels(QImage& image, int y) {
+  // Written without detaching them from a painter that draws on them.
+  return reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constScanLine(y)));
+}
+
+// Draws `run` at `origin` on `image`, whose pixel (0, 0) is `area`'s corner.
+void drawRun(QImage& image, const QGlyphRun& run, QPointF origin, const QRect& area,
+             QRgb colour, QPainter::RenderHints hints) {
+  QPainter painter(&image);
+  painter.setRenderHints(painter.renderHints(), false);
+  painter.setRenderHints(hints, true);
+  painter.translate(-area.left(), -area.top());
+  painter.setPen(QColor::fromRgba(colour));
+  painter.drawGlyphRun(origin, run);
+}
+
+}  // namespace
+
+std::optional<InkTarget> GlyphInk::target(QPainter& painter, const QRegion& region) {
+  QPaintEngine* engine = painter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+      engine->paintDevice()->devType() != QInternal::Image)
+    return std::nullopt;
+  auto* image = static_cast<QImage*>(engine->paintDevice());
+  if (image->format() != QImage::Format_RGB32 &&
+      image->format() != QImage::Format_ARGB32_Premultiplied)
+    return std::nullopt;
+  if (painter.hasClipping() || painter.opacity() != 1.0 ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return std::nullopt;
+  const QTransform t = painter.deviceTransform();
+  const auto whole = [](double v) { return v == std::round(v) && std::abs(v) < 1e6; };
+  if (t.type() > QTransform::TxTranslate || !whole(t.dx()) || !whole(t.dy())) return std::nullopt;
+  const QBrush brush = painter.pen().brush();
+  if (painter.pen().style() == Qt::NoPen || brush.style() != Qt::SolidPattern ||
+      brush.color().alpha() != 255)
+    return std::nullopt;
+  const QPoint offset(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+  QRegion clip = region.translated(offset) & image->rect();
+  if (const QRegion system = engine->systemClip(); !system.isEmpty()) clip &= system;
+  return InkTarget{image, offset, clip, brush.color().rgba(), painter.renderHints()};
+}
+
+bool GlyphInk::make(const QGlyphRun& run, QPointF origin, const QRect& area,
+                    const InkTarget& target) {
+  tried_ = true;
+  made_ = false;
+  colour_ = target.colour;
+  format_ = target.image->format();
+  hints_ = target.hints;
+  layers_.clear();
+  const QList<quint32> glyphs = run.glyphIndexes();
+  const QList<QPointF> positions = run.positions();
+  if (area.isEmpty() || glyphs.isEmpty() || glyphs.size() != positions.size() ||
+      run.overline() || run.underline() || run.strikeOut())
+    return false;
+  const QImage::Format format = format_;
+  const std::size_t width = static_cast<std::size_t>(area.width());
+  const std::size_t size = width * static_cast<std::size_t>(area.height());
+
+  // Each glyph alone, white over black, which leaves its coverage in every
+  // channel: a pixel's coverages in the order of the glyphs, one layer for
+  // each glyph that reaches it (two glyphs of a line may share a pixel).
+  std::vector<std::vector<std::uint8_t>> layers;
+  std::vector<std::uint8_t> depth(size, 0);
+  QImage scratch(area.size(), format);
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    QGlyphRun glyph = run;
+    glyph.setGlyphIndexes({glyphs[i]});
+    glyph.setPositions({positions[i]});
+    const QRect box = glyph.rawFont()
+                          .boundingRect(glyphs[i])
+                          .translated(origin + positions[i] - QPointF(area.topLeft()))
+                          .toAlignedRect()
+                          .adjusted(-2, -2, 2, 2) &
+                      scratch.rect();
+    if (box.isEmpty()) continue;
+    scratch.fill(Qt::black);
+    drawRun(scratch, glyph, origin, area, 0xffffffffu, target.hints);
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) {
+        const int covered = qBlue(pixels(scratch, y)[x]);
+        if (covered == 0) continue;
+        // Nothing may reach the area's edge: the glyphs could reach past it.
+        if (y == 0 || x == 0 || y == area.height() - 1 || x == area.width() - 1) return false;
+        const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+        if (depth[at] == layers.size()) layers.emplace_back(size, 0);
+        layers[depth[at]++][at] = static_cast<std::uint8_t>(covered);
+      }
+  }
+  if (layers.empty()) return false;
+
+  for (const std::vector<std::uint8_t>& coverage : layers) {
+    Layer& layer = layers_.emplace_back();
+    for (int y = 0; y < area.height(); ++y) {
+      const std::uint8_t* row = coverage.data() + static_cast<std::size_t>(y) * width;
+      int from = 0;
+      int to = area.width();
+      while (from < to && row[from] == 0) ++from;
+      while (to > from && row[to - 1] == 0) --to;
+      if (from == to) continue;
+      layer.rows.push_back(Row{area.top() + y, area.left() + from, to - from, layer.ink.size()});
+      for (int x = from; x < to; ++x) {
+        const std::uint32_t covered = row[x];
+        layer.ink.push_back(scaleBytes(target.colour, covered));
+        layer.keep.push_back((255u - covered) * 0x01010101u);
+      }
+    }
+  }
+
+  // The line in its colour over noise, drawn by the painter and blended
+  // from the ink, pixel for pixel.
+  QImage under(area.size(), format);
+  QRandomGenerator random(7);
+  for (int y = 0; y < area.height(); ++y)
+    for (int x = 0; x < area.width(); ++x) pixels(under, y)[x] = 0xff000000u | random.generate();
+  QImage drawn = under.copy();
+  drawRun(drawn, run, origin, area, target.colour, target.hints);
+  blend(InkTarget{&under, -area.topLeft(), QRegion(under.rect()), target.colour, target.hints});
+  if (under != drawn) {
+    layers_.clear();
+    return false;
+  }
+  made_ = true;
+  return true;
+}
+
+bool GlyphInk::triedFor(const InkTarget& target) const {
+  return tried_ && colour_ == target.colour && format_ == target.image->format() &&
+         hints_ == target.hints;
+}
+
+void GlyphInk::blend(const InkTarget& target) const {
+  for (const Layer& layer : layers_)
+    for (const QRect& rect : target.clip) {
+      const int top = rect.top() - target.offset.y();
+      const int bottom = rect.bottom() - target.offset.y();
+      const int left = rect.left() - target.offset.x();
+      const int right = rect.right() + 1 - target.offset.x();
+      auto row = std::lower_bound(layer.rows.begin(), layer.rows.end(), top,
+                                  [](const Row& r, int y) { return r.y < y; });
+      for (; row != layer.rows.end() && row->y <= bottom; ++row) {
+        const int from = std::max(row->x, left);
+        const int to = std::min(row->x + row->length, right);
+        if (from >= to) continue;
+        const std::size_t first = row->first + static_cast<std::size_t>(from - row->x);
+        auto* bytes = reinterpret_cast<std::uint8_t*>(
+            pixels(*target.image, row->y + target.offset.y()) + target.offset.x() + from);
+        const auto* ink = reinterpret_cast<const std::uint8_t*>(layer.ink.data() + first);
+        const auto* keep = reinterpret_cast<const std::uint8_t*>(layer.keep.data() + first);
+        // Byte by byte what scaleBytes does four bytes at a time.
+        const std::size_t count = static_cast<std::size_t>(to - from) * sizeof(QRgb);
+        for (std::size_t i = 0; i < count; ++i) {
+          const auto scaled = static_cast<std::uint16_t>(bytes[i] * keep[i]);
+          bytes[i] = static_cast<std::uint8_t>(ink[i] + ((scaled + (scaled >> 8) + 0x80u) >> 8));
+        }
+      }
+    }
+}
+
+}  // namespace velmora::widgets
