@@ -78,6 +78,13 @@ bool GlyphInk::make(const QGlyphRun& run, QPointF origin, const QRect& area,
   if (area.isEmpty() || glyphs.isEmpty() || glyphs.size() != positions.size() ||
       run.overline() || run.underline() || run.strikeOut())
     return false;
+  // The ink is worked out at one place and blended at another, whole pixels
+  // away: the glyphs' places must move by exactly that, so they must fall
+  // on the layout's own grid of 64ths of a pixel, where moving a place by
+  // whole pixels loses nothing.
+  const auto onGrid = [](double v) { return v * 64.0 == std::round(v * 64.0) && std::abs(v) < 1e6; };
+  for (const QPointF& position : positions)
+    if (!onGrid(origin.x() + position.x()) || !onGrid(origin.y() + position.y())) return false;
   const QImage::Format format = format_;
   const std::size_t width = static_cast<std::size_t>(area.width());
   const std::size_t size = width * static_cast<std::size_t>(area.height());

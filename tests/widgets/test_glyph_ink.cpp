@@ -64,7 +64,7 @@ TEST(GlyphInk, BlendsWhatThePainterDraws) {
       {"large", QStringLiteral("Angle (degrees) 0123456789"), 24},
   };
   const QRgb colours[] = {0xff000000u, 0xff1a5fbau, 0xffffffffu, 0xffd04010u};
-  const QPointF origins[] = {{10.0, 30.0}, {10.3, 30.0}, {9.75, 31.5}};
+  const QPointF origins[] = {{10.0, 30.0}, {10.375, 30.0}, {9.75, 31.5}};
   for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
     for (const InkCase& c : cases)
       for (const QRgb colour : colours)
@@ -182,6 +182,10 @@ TEST(GlyphInk, StandsOnlyForAPainterThatBlitsGlyphsOneToOne) {
   const QGlyphRun plain = lineOf(QStringLiteral("Cut short"), 12);
   const QRect tooSmall = reachOf(plain, origin).adjusted(0, 0, -30, 0);
   EXPECT_FALSE(ink.make(plain, origin, tooSmall, *target)) << "glyphs past the area's edge";
+  const QPointF offGrid(5.3, 25.0);
+  EXPECT_FALSE(ink.make(plain, offGrid, reachOf(plain, offGrid), *target))
+      << "a place that moving by whole pixels could round otherwise";
+  EXPECT_TRUE(ink.make(plain, origin, reachOf(plain, origin), *target));
 }
 
 }  // namespace
