@@ -1,14 +1,55 @@
 #include "widgets/KeptPaint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 #include <QTransform>
 
 namespace velmora::widgets {
+
+PaintState& PaintState::operator<<(const QString& text) {
+  *this << text.size();
+  bytes_.append(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+  return *this;
+}
+
+PaintState& PaintState::operator<<(const QByteArray& bytes) {
+  *this << bytes.size();
+  bytes_.append(bytes);
+  return *this;
+}
+
+PaintState& PaintState::operator<<(const QFont& font) {
+  // The few fonts of the panel, each with what it writes; a copy of one is
+  // known at a glance.
+  struct Written {
+    QFont font;
+    QByteArray bytes;
+  };
+  constexpr std::size_t kFonts = 8;
+  thread_local std::vector<Written> written;
+  auto it = std::find_if(written.begin(), written.end(),
+                         [&](const Written& w) { return w.font.isCopyOf(font); });
+  if (it == written.end())
+    it = std::find_if(written.begin(), written.end(),
+                      [&](const Written& w) { return w.font == font; });
+  if (it == written.end()) {
+    if (written.size() >= kFonts) written.clear();
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << font;
+    written.push_back(Written{font, bytes});
+    it = written.end() - 1;
+  }
+  return *this << it->bytes;
+}
 
 std::optional<KeptPaint::Place> KeptPaint::place(QPainter& painter, QSize size,
                                                  const QRegion& region) {

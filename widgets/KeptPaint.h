@@ -9,10 +9,14 @@
 #include <array>
 #include <optional>
 
+#include <type_traits>
+
 #include <QByteArray>
-#include <QDataStream>
-#include <QIODevice>
+#include <QFlags>
+#include <QFont>
 #include <QImage>
+#include <QSize>
+#include <QString>
 #include <QRect>
 #include <QRegion>
 
@@ -21,20 +25,32 @@ class QPainter;
 namespace velmora::widgets {
 
 // Everything a control's paint reads besides the pixels beneath it, as
-// bytes to compare: `PaintState() << checked << text << font()`.
+// bytes to compare: `PaintState() << checked << text << font()`. Written
+// at every paint, so plain values go in as their bytes; a font goes in as
+// what QDataStream writes of it, worked out once for each font.
 class PaintState {
  public:
-  PaintState() : stream_(&bytes_, QIODevice::WriteOnly) {}
-  template <typename T>
-  PaintState& operator<<(const T& value) {
-    stream_ << value;
+  template <typename T,
+            typename = std::enable_if_t<std::is_arithmetic_v<T> || std::is_enum_v<T>>>
+  PaintState& operator<<(T value) {
+    bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
     return *this;
+  }
+  PaintState& operator<<(const QString& text);
+  PaintState& operator<<(const QByteArray& bytes);
+  PaintState& operator<<(const QFont& font);
+  PaintState& operator<<(QSize size) { return *this << size.width() << size.height(); }
+  PaintState& operator<<(const QRect& rect) {
+    return *this << rect.x() << rect.y() << rect.width() << rect.height();
+  }
+  template <typename Enum>
+  PaintState& operator<<(QFlags<Enum> flags) {
+    return *this << flags.toInt();
   }
   const QByteArray& bytes() const { return bytes_; }
 
  private:
   QByteArray bytes_;
-  QDataStream stream_;
 };
 
 class KeptPaint {
