@@ -27,16 +27,18 @@ QRgb* pixels(QImage& image, int y) {
   return reinterpret_cast<QRgb*>(const_cast<uchar*>(image.constScanLine(y)));
 }
 
-// Draws `run` at `origin` on `image`, whose pixel (0, 0) is `area`'s corner.
-void drawRun(QImage& image, const QGlyphRun& run, QPointF origin, const QRect& area,
-             QRgb colour, QPainter::RenderHints hints) {
-  QPainter painter(&image);
-  painter.setRenderHints(painter.renderHints(), false);
-  painter.setRenderHints(hints, true);
-  painter.translate(-area.left(), -area.top());
-  painter.setPen(QColor::fromRgba(colour));
-  painter.drawGlyphRun(origin, run);
-}
+// A painter on `image`, whose pixel (0, 0) is `area`'s corner, as the
+// target's painter draws there.
+class ScratchPainter : public QPainter {
+ public:
+  ScratchPainter(QImage& image, const QRect& area, const InkTarget& target, QRgb colour)
+      : QPainter(&image) {
+    setRenderHints(renderHints(), false);
+    setRenderHints(target.hints, true);
+    setTransform(QTransform(target.scale, 0.0, 0.0, target.scale, -area.left(), -area.top()));
+    setPen(QColor::fromRgba(colour));
+  }
+};
 
 }  // namespace
 
@@ -54,37 +56,45 @@ std::optional<InkTarget> GlyphInk::target(QPainter& painter, const QRegion& regi
     return std::nullopt;
   const QTransform t = painter.deviceTransform();
   const auto whole = [](double v) { return v == std::round(v) && std::abs(v) < 1e6; };
-  if (t.type() > QTransform::TxTranslate || !whole(t.dx()) || !whole(t.dy())) return std::nullopt;
+  if (t.type() > QTransform::TxScale || t.m11() != t.m22() || !whole(t.m11()) ||
+      t.m11() < 1.0 || !whole(t.dx()) || !whole(t.dy()))
+    return std::nullopt;
+  const int scale = static_cast<int>(t.m11());
   const QBrush brush = painter.pen().brush();
   if (painter.pen().style() == Qt::NoPen || brush.style() != Qt::SolidPattern ||
       brush.color().alpha() != 255)
     return std::nullopt;
   const QPoint offset(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
-  QRegion clip = region.translated(offset) & image->rect();
+  QRegion clip;
+  for (const QRect& rect : region)
+    clip += QRect(rect.topLeft() * scale, rect.size() * scale).translated(offset);
+  clip &= image->rect();
   if (const QRegion system = engine->systemClip(); !system.isEmpty()) clip &= system;
-  return InkTarget{image, offset, clip, brush.color().rgba(), painter.renderHints()};
+  return InkTarget{image, scale, offset, clip, brush.color().rgba(), painter.renderHints()};
 }
 
-bool GlyphInk::make(const QGlyphRun& run, QPointF origin, const QRect& area,
-                    const InkTarget& target) {
+bool GlyphInk::make(const QList<QGlyphRun>& glyphs, QPointF origin, const QRect& area,
+                    const InkTarget& target, const std::function<void(QPainter&)>& draw) {
   tried_ = true;
   made_ = false;
+  scale_ = target.scale;
   colour_ = target.colour;
   format_ = target.image->format();
   hints_ = target.hints;
   layers_.clear();
-  const QList<quint32> glyphs = run.glyphIndexes();
-  const QList<QPointF> positions = run.positions();
-  if (area.isEmpty() || glyphs.isEmpty() || glyphs.size() != positions.size() ||
-      run.overline() || run.underline() || run.strikeOut())
-    return false;
+  if (area.isEmpty() || glyphs.isEmpty()) return false;
   // The ink is worked out at one place and blended at another, whole pixels
   // away: the glyphs' places must move by exactly that, so they must fall
   // on the layout's own grid of 64ths of a pixel, where moving a place by
   // whole pixels loses nothing.
   const auto onGrid = [](double v) { return v * 64.0 == std::round(v * 64.0) && std::abs(v) < 1e6; };
-  for (const QPointF& position : positions)
-    if (!onGrid(origin.x() + position.x()) || !onGrid(origin.y() + position.y())) return false;
+  for (const QGlyphRun& run : glyphs) {
+    if (run.overline() || run.underline() || run.strikeOut() ||
+        run.glyphIndexes().size() != run.positions().size())
+      return false;
+    for (const QPointF& position : run.positions())
+      if (!onGrid(origin.x() + position.x()) || !onGrid(origin.y() + position.y())) return false;
+  }
   const QImage::Format format = format_;
   const std::size_t width = static_cast<std::size_t>(area.width());
   const std::size_t size = width * static_cast<std::size_t>(area.height());
@@ -95,29 +105,33 @@ bool GlyphInk::make(const QGlyphRun& run, QPointF origin, const QRect& area,
   std::vector<std::vector<std::uint8_t>> layers;
   std::vector<std::uint8_t> depth(size, 0);
   QImage scratch(area.size(), format);
-  for (qsizetype i = 0; i < glyphs.size(); ++i) {
-    QGlyphRun glyph = run;
-    glyph.setGlyphIndexes({glyphs[i]});
-    glyph.setPositions({positions[i]});
-    const QRect box = glyph.rawFont()
-                          .boundingRect(glyphs[i])
-                          .translated(origin + positions[i] - QPointF(area.topLeft()))
-                          .toAlignedRect()
-                          .adjusted(-2, -2, 2, 2) &
-                      scratch.rect();
-    if (box.isEmpty()) continue;
-    scratch.fill(Qt::black);
-    drawRun(scratch, glyph, origin, area, 0xffffffffu, target.hints);
-    for (int y = box.top(); y <= box.bottom(); ++y)
-      for (int x = box.left(); x <= box.right(); ++x) {
-        const int covered = qBlue(pixels(scratch, y)[x]);
-        if (covered == 0) continue;
-        // Nothing may reach the area's edge: the glyphs could reach past it.
-        if (y == 0 || x == 0 || y == area.height() - 1 || x == area.width() - 1) return false;
-        const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-        if (depth[at] == layers.size()) layers.emplace_back(size, 0);
-        layers[depth[at]++][at] = static_cast<std::uint8_t>(covered);
-      }
+  for (const QGlyphRun& run : glyphs) {
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+      QGlyphRun glyph = run;
+      glyph.setGlyphIndexes({indexes[i]});
+      glyph.setPositions({positions[i]});
+      const QRectF reach = run.rawFont().boundingRect(indexes[i]).translated(origin + positions[i]);
+      const QRect box = QRectF(reach.topLeft() * target.scale, reach.size() * target.scale)
+                            .translated(-QPointF(area.topLeft()))
+                            .toAlignedRect()
+                            .adjusted(-2, -2, 2, 2) &
+                        scratch.rect();
+      if (box.isEmpty()) continue;
+      scratch.fill(Qt::black);
+      ScratchPainter(scratch, area, target, 0xffffffffu).drawGlyphRun(origin, glyph);
+      for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+          const int covered = qBlue(pixels(scratch, y)[x]);
+          if (covered == 0) continue;
+          // Nothing may reach the area's edge: the glyphs could reach past it.
+          if (y == 0 || x == 0 || y == area.height() - 1 || x == area.width() - 1) return false;
+          const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+          if (depth[at] == layers.size()) layers.emplace_back(size, 0);
+          layers[depth[at]++][at] = static_cast<std::uint8_t>(covered);
+        }
+    }
   }
   if (layers.empty()) return false;
 
@@ -139,15 +153,19 @@ bool GlyphInk::make(const QGlyphRun& run, QPointF origin, const QRect& area,
     }
   }
 
-  // The line in its colour over noise, drawn by the painter and blended
+  // The line in its colour over noise, drawn as it is drawn and blended
   // from the ink, pixel for pixel.
   QImage under(area.size(), format);
   QRandomGenerator random(7);
   for (int y = 0; y < area.height(); ++y)
     for (int x = 0; x < area.width(); ++x) pixels(under, y)[x] = 0xff000000u | random.generate();
   QImage drawn = under.copy();
-  drawRun(drawn, run, origin, area, target.colour, target.hints);
-  blend(InkTarget{&under, -area.topLeft(), QRegion(under.rect()), target.colour, target.hints});
+  {
+    ScratchPainter painter(drawn, area, target, target.colour);
+    draw(painter);
+  }
+  blend(InkTarget{&under, target.scale, -area.topLeft(), QRegion(under.rect()), target.colour,
+                  target.hints});
   if (under != drawn) {
     layers_.clear();
     return false;
@@ -157,8 +175,8 @@ bool GlyphInk::make(const QGlyphRun& run, QPointF origin, const QRect& area,
 }
 
 bool GlyphInk::triedFor(const InkTarget& target) const {
-  return tried_ && colour_ == target.colour && format_ == target.image->format() &&
-         hints_ == target.hints;
+  return tried_ && scale_ == target.scale && colour_ == target.colour &&
+         format_ == target.image->format() && hints_ == target.hints;
 }
 
 void GlyphInk::blend(const InkTarget& target) const {

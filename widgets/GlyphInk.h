@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include <QGlyphRun>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QPoint>
 #include <QPointF>
@@ -20,10 +22,12 @@
 
 namespace velmora::widgets {
 
-// Where a painter's glyphs land, one to one, in the pixels of an image.
+// Where a painter's glyphs land in the pixels of an image: each logical
+// pixel on `scale` × `scale` of them, moved by whole pixels.
 struct InkTarget {
   QImage* image;
-  QPoint offset;  // the painter's translation to the image, whole pixels
+  int scale;      // device pixels to a logical one
+  QPoint offset;  // the painter's translation to the image, device pixels
   QRegion clip;   // the image's pixels this paint may change
   QRgb colour;    // the pen's, opaque
   QPainter::RenderHints hints;
@@ -33,20 +37,23 @@ class GlyphInk {
  public:
   // The pixels `painter` draws glyphs into within `region` (the painter's
   // coordinates), where ink can stand for them: the raster engine on an
-  // RGB32 or premultiplied ARGB32 image, moved by whole pixels and no
-  // more, clipped by the system alone, source over at full opacity, an
-  // opaque solid pen. None otherwise.
+  // RGB32 or premultiplied ARGB32 image, scaled by a whole number and
+  // moved by whole pixels and no more, clipped by the system alone, source
+  // over at full opacity, an opaque solid pen. None otherwise.
   static std::optional<InkTarget> target(QPainter& painter, const QRegion& region);
 
-  // Works out the ink of `run` drawn at `origin` (the painter's
-  // coordinates) within `area` (whole pixels there, reaching every pixel
-  // the run can change), for the colour, hints and pixel format of
-  // `target`. False, with no ink kept, where ink cannot stand for the
-  // run: it draws lines besides its glyphs, or the painter's blits of it
-  // are not the arithmetic of blend().
-  bool make(const QGlyphRun& run, QPointF origin, const QRect& area, const InkTarget& target);
+  // Works out the ink of a line of `glyphs` drawn at `origin` (the
+  // painter's coordinates), which `draw` draws as the line is drawn (at
+  // `origin`, through the painter it is given). `area`, in device pixels
+  // from the painter's translation, reaches every pixel the line can
+  // change. For the scale, colour, hints and pixel format of `target`.
+  // False, with no ink kept, where ink cannot stand for the line: it
+  // draws lines besides its glyphs, or its glyphs blended in turn are not
+  // what `draw` leaves.
+  bool make(const QList<QGlyphRun>& glyphs, QPointF origin, const QRect& area,
+            const InkTarget& target, const std::function<void(QPainter&)>& draw);
   // Whether make() was last asked for what `target` draws (the same
-  // colour, hints and pixel format), and whether it then made the ink.
+  // scale, colour, hints and pixel format), and whether it then made it.
   bool triedFor(const InkTarget& target) const;
   bool madeFor(const InkTarget& target) const { return made_ && triedFor(target); }
   // Blends the ink into `target`'s pixels within its clip.
@@ -55,6 +62,7 @@ class GlyphInk {
  private:
   bool tried_ = false;
   bool made_ = false;
+  int scale_ = 0;
   QRgb colour_ = 0;
   QImage::Format format_ = QImage::Format_Invalid;
   QPainter::RenderHints hints_;

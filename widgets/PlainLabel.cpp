@@ -59,6 +59,7 @@ void PlainLabel::layOut(const QFont& font, const QRect& rect, Qt::Alignment alig
   }
   layout_.endLayout();
   splitRuns(layout_.glyphRuns());
+  lineInks_.assign(static_cast<std::size_t>(layout_.lineCount()), Inked{});
   qreal top = 0.0;
   if (alignment & Qt::AlignBottom)
     top = rect.height() - height;
@@ -95,19 +96,24 @@ void PlainLabel::splitRuns(const QList<QGlyphRun>& runs) {
   }
 }
 
-void PlainLabel::drawRun(QPainter& painter, const std::optional<InkTarget>& target,
-                         LineRun& line) {
+void PlainLabel::drawInked(QPainter& painter, const std::optional<InkTarget>& target,
+                           Inked& inked, const std::function<QList<QGlyphRun>()>& glyphs,
+                           const QRectF& reach, const std::function<void(QPainter&)>& draw) {
   if (target) {
-    if (!line.ink.triedFor(*target) && line.paints > 0)
-      line.ink.make(line.run, bounds_.topLeft(),
-                    line.reach.translated(bounds_.topLeft()).toAlignedRect(), *target);
-    if (line.ink.madeFor(*target)) {
-      line.ink.blend(*target);
+    if (!inked.ink.triedFor(*target) && inked.paints > 0) {
+      const QRectF area = reach.translated(bounds_.topLeft());
+      inked.ink.make(glyphs(), bounds_.topLeft(),
+                     QRectF(area.topLeft() * target->scale, area.size() * target->scale)
+                         .toAlignedRect(),
+                     *target, draw);
+    }
+    if (inked.ink.madeFor(*target)) {
+      inked.ink.blend(*target);
       return;
     }
   }
-  painter.drawGlyphRun(bounds_.topLeft(), line.run);
-  ++line.paints;
+  draw(painter);
+  ++inked.paints;
 }
 
 QByteArray PlainLabel::labelState() const {
@@ -148,14 +154,20 @@ void PlainLabel::paintEvent(QPaintEvent* event) {
     const std::optional<InkTarget> target = GlyphInk::target(painter, region);
     for (LineRun& line : runs_)
       if (region.intersects(line.reach.translated(bounds_.topLeft()).toAlignedRect()))
-        drawRun(painter, target, line);
+        drawInked(
+            painter, target, line.inked, [&] { return QList<QGlyphRun>{line.run}; }, line.reach,
+            [&](QPainter& to) { to.drawGlyphRun(bounds_.topLeft(), line.run); });
     return;
   }
+  const std::optional<InkTarget> target = GlyphInk::target(painter, event->region());
   for (int i = 0; i < layout_.lineCount(); ++i) {
     const QTextLine line = layout_.lineAt(i);
     const QRectF reach = line.naturalTextRect().adjusted(-2.0, -2.0, 2.0, 2.0);
     if (event->region().intersects(reach.translated(bounds_.topLeft()).toAlignedRect()))
-      line.draw(&painter, bounds_.topLeft());
+      drawInked(
+          painter, target, lineInks_[static_cast<std::size_t>(i)],
+          [&] { return line.glyphRuns(); }, reach,
+          [&](QPainter& to) { line.draw(&to, bounds_.topLeft()); });
   }
 }
 

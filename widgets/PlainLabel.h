@@ -6,6 +6,7 @@
 // a plain one keeps what QLabel drew for the next paint alike.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,17 +50,24 @@ class PlainLabel : public QLabel {
   // The lines' glyphs, placed from bounds_' corner, in the order the lines
   // draw them, a run for each line of each font, with where its glyphs
   // reach: a paint of part of the label draws only the runs that reach it.
-  // From a run's second paint in a look on, its ink stands for it where
+  // From a line's second paint in a look on, its ink stands for it where
   // it can (a label painted once pays nothing for working it out).
-  struct LineRun {
-    QGlyphRun run;
-    QRectF reach;
+  struct Inked {
     int paints = 0;
     GlyphInk ink;
   };
-  // Draws the run through `painter`, or blends its ink into `target`.
-  void drawRun(QPainter& painter, const std::optional<InkTarget>& target, LineRun& line);
+  struct LineRun {
+    QGlyphRun run;
+    QRectF reach;
+    Inked inked;
+  };
   std::vector<LineRun> runs_;
+  std::vector<Inked> lineInks_;  // the layout's lines', where they are drawn as lines
+  // Draws a line through `painter` with `draw`, or blends its ink into
+  // `target`: the ink of `glyphs`, which reach `reach` from bounds_' corner.
+  void drawInked(QPainter& painter, const std::optional<InkTarget>& target, Inked& inked,
+                 const std::function<QList<QGlyphRun>()>& glyphs, const QRectF& reach,
+                 const std::function<void(QPainter&)>& draw);
   KeptPaint kept_;  // of QLabel's paints
 };
 

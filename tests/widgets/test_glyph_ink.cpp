@@ -1,7 +1,7 @@
 // A line's ink leaves the very pixels the painter leaves when it draws the
-// line's glyphs, over any picture, in any opaque colour, glyphs that share
-// pixels included, and only within the paint's clip; where it cannot stand
-// for the painter it says so.
+// line's glyphs, over any picture, in any opaque colour, at every whole
+// scale, glyphs that share pixels included, and only within the paint's
+// clip; where it cannot stand for the painter it says so.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -44,9 +44,19 @@ QGlyphRun lineOf(const QString& text, int pixelSize, bool underline = false) {
   return runs.isEmpty() ? QGlyphRun() : runs.front();
 }
 
-// Where the run can reach, drawn at `origin`.
-QRect reachOf(const QGlyphRun& run, QPointF origin) {
-  return run.boundingRect().translated(origin).toAlignedRect().adjusted(-3, -3, 3, 3);
+// Where the run can reach, drawn at `origin`, in device pixels at `scale`.
+QRect reachOf(const QGlyphRun& run, QPointF origin, int scale = 1) {
+  const QRectF reach = run.boundingRect().translated(origin);
+  return QRectF(reach.topLeft() * scale, reach.size() * scale)
+      .toAlignedRect()
+      .adjusted(-3, -3, 3, 3);
+}
+
+// The ink of `run` drawn at `origin` as one glyph run.
+bool makeInk(GlyphInk& ink, const QGlyphRun& run, QPointF origin, const QRect& area,
+             const InkTarget& target) {
+  return ink.make({run}, origin, area, target,
+                  [&](QPainter& painter) { painter.drawGlyphRun(origin, run); });
 }
 
 struct InkCase {
@@ -65,39 +75,82 @@ TEST(GlyphInk, BlendsWhatThePainterDraws) {
   };
   const QRgb colours[] = {0xff000000u, 0xff1a5fbau, 0xffffffffu, 0xffd04010u};
   const QPointF origins[] = {{10.0, 30.0}, {10.375, 30.0}, {9.75, 31.5}};
-  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
-    for (const InkCase& c : cases)
-      for (const QRgb colour : colours)
-        for (const QPointF origin : origins) {
-          SCOPED_TRACE(std::string(c.what) + ", colour " + std::to_string(colour) + ", format " +
-                       std::to_string(format) + ", at x " + std::to_string(origin.x()));
-          const QGlyphRun run = lineOf(c.text, c.pixelSize);
-          ASSERT_FALSE(run.glyphIndexes().isEmpty());
-          const QImage under = noise(QSize(420, 70), format, 5);
+  for (const int scale : {1, 2, 3})
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+      for (const InkCase& c : cases)
+        for (const QRgb colour : colours)
+          for (const QPointF origin : origins) {
+            SCOPED_TRACE(std::string(c.what) + ", colour " + std::to_string(colour) +
+                         ", format " + std::to_string(format) + ", at x " +
+                         std::to_string(origin.x()) + ", scale " + std::to_string(scale));
+            const QGlyphRun run = lineOf(c.text, c.pixelSize);
+            ASSERT_FALSE(run.glyphIndexes().isEmpty());
+            const QImage under = noise(QSize(420, 70) * scale, format, 5);
+            const auto start = [&](QPainter& painter) {
+              painter.translate(4, 3);
+              painter.scale(scale, scale);
+              painter.setPen(QColor::fromRgba(colour));
+            };
 
-          QImage painted = under.copy();
-          {
-            QPainter painter(&painted);
-            painter.translate(4, 3);
-            painter.setPen(QColor::fromRgba(colour));
-            painter.drawGlyphRun(origin, run);
+            QImage painted = under.copy();
+            {
+              QPainter painter(&painted);
+              start(painter);
+              painter.drawGlyphRun(origin, run);
+            }
+
+            QImage inked = under.copy();
+            QPainter painter(&inked);
+            start(painter);
+            const std::optional<InkTarget> target =
+                GlyphInk::target(painter, QRegion(0, 0, 420, 70));
+            ASSERT_TRUE(target);
+            EXPECT_EQ(target->offset, QPoint(4, 3));
+            EXPECT_EQ(target->scale, scale);
+            GlyphInk ink;
+            ASSERT_TRUE(makeInk(ink, run, origin, reachOf(run, origin, scale), *target));
+            EXPECT_TRUE(ink.madeFor(*target));
+            ink.blend(*target);
+            painter.end();
+            EXPECT_EQ(inked, painted);
           }
+}
 
-          QImage inked = under.copy();
-          QPainter painter(&inked);
-          painter.translate(4, 3);
-          painter.setPen(QColor::fromRgba(colour));
-          const std::optional<InkTarget> target =
-              GlyphInk::target(painter, QRegion(0, 0, 420, 70));
-          ASSERT_TRUE(target);
-          EXPECT_EQ(target->offset, QPoint(4, 3));
-          GlyphInk ink;
-          ASSERT_TRUE(ink.make(run, origin, reachOf(run, origin), *target));
-          EXPECT_TRUE(ink.madeFor(*target));
-          ink.blend(*target);
-          painter.end();
-          EXPECT_EQ(inked, painted);
-        }
+// A line of a text layout, drawn as the layout draws it, at a scale: its
+// glyph runs make the ink, and the ink leaves what the line leaves.
+TEST(GlyphInk, StandsForALayoutsLineAtEveryWholeScale) {
+  QFont font;
+  font.setPixelSize(12);
+  QTextLayout layout(QStringLiteral("To reset: drag up+left."), font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(10000.0);
+  layout.endLayout();
+  const QPointF origin(5.0, 4.5);
+  for (const int scale : {1, 2, 3}) {
+    SCOPED_TRACE(scale);
+    const QImage under = noise(QSize(300, 30) * scale, QImage::Format_RGB32, 9);
+    QImage painted = under.copy();
+    {
+      QPainter painter(&painted);
+      painter.scale(scale, scale);
+      line.draw(&painter, origin);
+    }
+    QImage inked = under.copy();
+    QPainter painter(&inked);
+    painter.scale(scale, scale);
+    const std::optional<InkTarget> target = GlyphInk::target(painter, QRegion(0, 0, 300, 30));
+    ASSERT_TRUE(target);
+    const QRectF reach = line.naturalTextRect().translated(origin).adjusted(-3, -3, 3, 3);
+    GlyphInk ink;
+    ASSERT_TRUE(ink.make(line.glyphRuns(), origin,
+                         QRectF(reach.topLeft() * scale, reach.size() * scale).toAlignedRect(),
+                         *target, [&](QPainter& to) { line.draw(&to, origin); }));
+    ink.blend(*target);
+    painter.end();
+    EXPECT_EQ(inked, painted);
+  }
 }
 
 // A paint of part of the window changes its part alone, as the painter's
@@ -128,7 +181,7 @@ TEST(GlyphInk, BlendsOnlyWithinThePaintsClip) {
     const std::optional<InkTarget> target = GlyphInk::target(painter, part);
     ASSERT_TRUE(target);
     if (!ink.madeFor(*target)) {
-      ASSERT_TRUE(ink.make(run, origin, reachOf(run, origin), *target));
+      ASSERT_TRUE(makeInk(ink, run, origin, reachOf(run, origin), *target));
     }
     ink.blend(*target);
     painter.end();
@@ -144,7 +197,9 @@ TEST(GlyphInk, StandsOnlyForAPainterThatBlitsGlyphsOneToOne) {
     void (*set)(QPainter&);
   };
   const Refused refused[] = {
-      {"scaled", [](QPainter& p) { p.scale(2.0, 2.0); }},
+      {"scaled by part of a pixel", [](QPainter& p) { p.scale(1.5, 1.5); }},
+      {"scaled otherwise across than down", [](QPainter& p) { p.scale(2.0, 1.0); }},
+      {"turned", [](QPainter& p) { p.rotate(90.0); }},
       {"moved by part of a pixel", [](QPainter& p) { p.translate(0.5, 0.0); }},
       {"clipped", [](QPainter& p) { p.setClipRect(0, 0, 50, 20); }},
       {"translucent pen", [](QPainter& p) { p.setPen(QColor(0, 0, 0, 128)); }},
@@ -175,17 +230,17 @@ TEST(GlyphInk, StandsOnlyForAPainterThatBlitsGlyphsOneToOne) {
   const QPointF origin(5.0, 25.0);
   GlyphInk ink;
   const QGlyphRun underlined = lineOf(QStringLiteral("Underlined"), 12, true);
-  EXPECT_FALSE(ink.make(underlined, origin, reachOf(underlined, origin), *target))
+  EXPECT_FALSE(makeInk(ink, underlined, origin, reachOf(underlined, origin), *target))
       << "an underline is a line, not a glyph";
   EXPECT_TRUE(ink.triedFor(*target));
   EXPECT_FALSE(ink.madeFor(*target));
   const QGlyphRun plain = lineOf(QStringLiteral("Cut short"), 12);
   const QRect tooSmall = reachOf(plain, origin).adjusted(0, 0, -30, 0);
-  EXPECT_FALSE(ink.make(plain, origin, tooSmall, *target)) << "glyphs past the area's edge";
+  EXPECT_FALSE(makeInk(ink, plain, origin, tooSmall, *target)) << "glyphs past the area's edge";
   const QPointF offGrid(5.3, 25.0);
-  EXPECT_FALSE(ink.make(plain, offGrid, reachOf(plain, offGrid), *target))
+  EXPECT_FALSE(makeInk(ink, plain, offGrid, reachOf(plain, offGrid), *target))
       << "a place that moving by whole pixels could round otherwise";
-  EXPECT_TRUE(ink.make(plain, origin, reachOf(plain, origin), *target));
+  EXPECT_TRUE(makeInk(ink, plain, origin, reachOf(plain, origin), *target));
 }
 
 }  // namespace
