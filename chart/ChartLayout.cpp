@@ -44,6 +44,12 @@ bool exactlyEqual(const QRectF& a, const QRectF& b) {
   return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
 }
 
+bool exactlyEqual(const QTransform& a, const QTransform& b) {
+  return a.m11() == b.m11() && a.m12() == b.m12() && a.m13() == b.m13() && a.m21() == b.m21() &&
+         a.m22() == b.m22() && a.m23() == b.m23() && a.m31() == b.m31() && a.m32() == b.m32() &&
+         a.m33() == b.m33();
+}
+
 bool AxisLabel::operator==(const AxisLabel& o) const {
   return value == o.value && text == o.text && exactlyEqual(rect, o.rect) &&
          exactlyEqual(baseline, o.baseline);

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QPointF>
 #include <QRectF>
+#include <QTransform>
 #include <QSizeF>
 #include <QString>
 
@@ -26,6 +27,7 @@ double textAdvance(const QFont& font, const QString& text);
 // Qt's own comparisons of these allow for rounding; a picture does not.
 bool exactlyEqual(const QPointF& a, const QPointF& b);
 bool exactlyEqual(const QRectF& a, const QRectF& b);
+bool exactlyEqual(const QTransform& a, const QTransform& b);
 
 struct LegendRow {
   int seriesIndex = -1;  // index into the model's series

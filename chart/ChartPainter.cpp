@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include <QDataStream>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
@@ -1040,15 +1039,9 @@ void ChartPainter::paintTurnedTitle(QPainter& painter, AxisId id, const QRectF& 
   TurnedTitle& title = turnedTitles_[index(id)];
   // To the bit: Qt's own comparisons of rectangles allow for rounding.
   const QTransform device = painter.deviceTransform();
-  const QTransform& was = title.device;
-  const bool sameMapping = was.m11() == device.m11() && was.m12() == device.m12() &&
-                           was.m13() == device.m13() && was.m21() == device.m21() &&
-                           was.m22() == device.m22() && was.m23() == device.m23() &&
-                           was.m31() == device.m31() && was.m32() == device.m32() &&
-                           was.m33() == device.m33();
   const bool same = !title.state.isEmpty() && exactlyEqual(title.box, box) &&
                     title.text == text && title.font == painter.font() &&
-                    title.pen == painter.pen() && sameMapping &&
+                    title.pen == painter.pen() && exactlyEqual(title.device, device) &&
                     title.hints == painter.renderHints();
   if (!same) {
     title.state = QByteArray::number(++title.changes);
@@ -1104,27 +1097,39 @@ void ChartPainter::paintLegend(QPainter& painter, const ChartModel& model,
     // A row is drawn over the legend's own background: drawn as it was, it
     // is put back as it was.
     const QRectF reach = row.row.adjusted(-2.0, -2.0, 2.0, 2.0);
-    keptRows_[i].paint(painter, painter.deviceTransform().mapRect(reach).toAlignedRect(),
-                       legendRowState(painter, series, row),
-                       [&] { paintLegendRow(painter, series, row, crisp); });
+    KeptRow& kept = keptRows_[i];
+    if (!kept.drawnLike(painter, series, row)) kept.drawnFrom(painter, series, row);
+    kept.kept.paint(painter, painter.deviceTransform().mapRect(reach).toAlignedRect(), kept.state,
+                    [&] { paintLegendRow(painter, series, row, crisp); });
   }
   // As a row drawn leaves the painter.
   painter.setPen(colourOf(kTextColour));
   painter.setBrush(Qt::NoBrush);
 }
 
-QByteArray ChartPainter::legendRowState(const QPainter& painter, const Series& series,
-                                        const LegendRow& row) {
-  QByteArray state;
-  QDataStream out(&state, QIODevice::WriteOnly);
-  const MarkerStyle& marker = series.marker();
-  out << row.row << row.checkBox << row.symbol << row.text << row.title << painter.font()
-      << painter.deviceTransform() << static_cast<int>(painter.renderHints()) << series.Active()
-      << series.drawsLine() << linePen(series) << series.colour() << marker.visible
-      << static_cast<int>(marker.shape) << marker.halfWidth << marker.halfHeight
-      << marker.fill.value_or(0u) << marker.fill.has_value() << marker.outline.value_or(0u)
-      << marker.outline.has_value() << marker.outlineVisible << marker.outlineWidth;
-  return state;
+bool ChartPainter::KeptRow::drawnLike(const QPainter& painter, const Series& series,
+                                     const LegendRow& now) const {
+  return !state.isEmpty() && exactlyEqual(row.row, now.row) &&
+         exactlyEqual(row.checkBox, now.checkBox) && exactlyEqual(row.symbol, now.symbol) &&
+         exactlyEqual(row.text, now.text) && row.title == now.title &&
+         font == painter.font() && exactlyEqual(device, painter.deviceTransform()) &&
+         hints == painter.renderHints() && active == series.Active() &&
+         drawsLine == series.drawsLine() && pen == linePen(series) &&
+         colour == series.colour() && marker == series.marker();
+}
+
+void ChartPainter::KeptRow::drawnFrom(const QPainter& painter, const Series& series,
+                                      const LegendRow& now) {
+  state = QByteArray::number(++changes);
+  row = now;
+  font = painter.font();
+  device = painter.deviceTransform();
+  hints = painter.renderHints();
+  active = series.Active();
+  drawsLine = series.drawsLine();
+  pen = linePen(series);
+  colour = series.colour();
+  marker = series.marker();
 }
 
 void ChartPainter::paintLegendRow(QPainter& painter, const Series& series, const LegendRow& row,

@@ -197,9 +197,6 @@ class ChartPainter {
   // One row of the legend: check box, symbol and title.
   void paintLegendRow(QPainter& painter, const Series& series, const LegendRow& row,
                       const Crisp& crisp);
-  // Everything a legend row is drawn from.
-  static QByteArray legendRowState(const QPainter& painter, const Series& series,
-                                   const LegendRow& row);
   void paintTitle(QPainter& painter, const ChartModel& model, const ChartLayout& layout);
   // An axis title turned on its side, in `box`, from the painter's font
   // and pen: kept with the pixels beneath its ink (drawn through the turn,
@@ -251,7 +248,27 @@ class ChartPainter {
   double dpr_ = 1.0;
   std::vector<Glyph> glyphs_;
   TextRuns texts_;
-  std::vector<KeptDrawing> keptRows_;  // the legend's, row by row
+  // A legend row's kept drawing and what it was drawn from, as it was
+  // last; `state` names it for the kept drawing, anew at each change.
+  struct KeptRow {
+    LegendRow row;
+    QFont font;
+    QTransform device;
+    QPainter::RenderHints hints;
+    bool active = false;
+    bool drawsLine = false;
+    QPen pen;
+    Argb colour = 0;
+    MarkerStyle marker;
+    std::uint64_t changes = 0;
+    QByteArray state;
+    KeptDrawing kept;
+
+    // Whether the row is drawn from all of that, to the bit.
+    bool drawnLike(const QPainter& painter, const Series& series, const LegendRow& now) const;
+    void drawnFrom(const QPainter& painter, const Series& series, const LegendRow& now);
+  };
+  std::vector<KeptRow> keptRows_;  // the legend's, row by row
   // A turned axis title's kept drawing, and the device pixels its ink
   // reaches, measured for the state it was drawn from.
   struct TurnedTitle {
