@@ -829,12 +829,14 @@ void ChartPainter::paintMarkers(QPainter& painter, const Series& series, const Q
   const double offset = glyphCentreOffset(key);
   // A glyph wholly outside what is being painted is not drawn.
   const std::optional<QRectF> paintable = paintableBounds(painter);
-  const double glyphReach = std::max(hw, hh) + (marker.outlineVisible ? marker.outlineWidth : 0) + 4.0;
+  const double glyphReach =
+      std::max(hw, hh) + (marker.outlineVisible ? marker.outlineWidth : 0) + 4.0;
   for (std::size_t i = 0; i < pixels_.size(); ++i) {
     const QPointF& p = pixels_[i];
     if (!drawable(p) || !reach.contains(p)) continue;
-    if (paintable && (p.x() + glyphReach < paintable->left() || p.x() - glyphReach > paintable->right() ||
-                      p.y() + glyphReach < paintable->top() || p.y() - glyphReach > paintable->bottom()))
+    if (paintable &&
+        (p.x() + glyphReach < paintable->left() || p.x() - glyphReach > paintable->right() ||
+         p.y() + glyphReach < paintable->top() || p.y() - glyphReach > paintable->bottom()))
       continue;
     const Argb colour = series.pointColour(static_cast<int>(i));
     const Argb fill = marker.fill.value_or(colour);

@@ -236,7 +236,8 @@ bool PaintCache::paintInBands(QPainter& painter, const ChartModel& model,
   // eight: a drawing kept over the split is kept per band, and is drawn
   // anew when the split moves.
   constexpr int kSplitStep = 8;
-  const int rows = static_cast<int>(std::lround(plot.height() * upperShare_ / kSplitStep)) * kSplitStep;
+  const int rows =
+      static_cast<int>(std::lround(plot.height() * upperShare_ / kSplitStep)) * kSplitStep;
   const int split = heldSplit_ ? *heldSplit_ : plot.top() + std::clamp(rows, 1, plot.height() - 1);
   const std::array<QRegion, 2> bands{
       target->clip & QRect(0, 0, image.width(), split),

@@ -1,13 +1,13 @@
 #include "widgets/GlyphInk.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <QColor>
 #include <QList>
 #include <QPaintEngine>
-#include <QRandomGenerator>
 #include <QTransform>
+
+#include "widgets/WindowImage.h"
 
 namespace velmora::widgets {
 
@@ -43,21 +43,16 @@ class ScratchPainter : public QPainter {
 }  // namespace
 
 std::optional<InkTarget> GlyphInk::target(QPainter& painter, const QRegion& region) {
-  QPaintEngine* engine = painter.paintEngine();
-  if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
-      engine->paintDevice()->devType() != QInternal::Image)
-    return std::nullopt;
-  auto* image = static_cast<QImage*>(engine->paintDevice());
-  if (image->format() != QImage::Format_RGB32 &&
-      image->format() != QImage::Format_ARGB32_Premultiplied)
+  QImage* image = windowImage(painter);
+  if (!image || (image->format() != QImage::Format_RGB32 &&
+                 image->format() != QImage::Format_ARGB32_Premultiplied))
     return std::nullopt;
   if (painter.hasClipping() || painter.opacity() != 1.0 ||
       painter.compositionMode() != QPainter::CompositionMode_SourceOver)
     return std::nullopt;
   const QTransform t = painter.deviceTransform();
-  const auto whole = [](double v) { return v == std::round(v) && std::abs(v) < 1e6; };
-  if (t.type() > QTransform::TxScale || t.m11() != t.m22() || !whole(t.m11()) ||
-      t.m11() < 1.0 || !whole(t.dx()) || !whole(t.dy()))
+  if (t.type() > QTransform::TxScale || t.m11() != t.m22() || !wholePixels(t.m11()) ||
+      t.m11() < 1.0 || !wholePixels(t.dx()) || !wholePixels(t.dy()))
     return std::nullopt;
   const int scale = static_cast<int>(t.m11());
   const QBrush brush = painter.pen().brush();
@@ -69,7 +64,8 @@ std::optional<InkTarget> GlyphInk::target(QPainter& painter, const QRegion& regi
   for (const QRect& rect : region)
     clip += QRect(rect.topLeft() * scale, rect.size() * scale).translated(offset);
   clip &= image->rect();
-  if (const QRegion system = engine->systemClip(); !system.isEmpty()) clip &= system;
+  if (const QRegion system = painter.paintEngine()->systemClip(); !system.isEmpty())
+    clip &= system;
   return InkTarget{image, scale, offset, clip, brush.color().rgba(), painter.renderHints()};
 }
 
@@ -87,7 +83,7 @@ bool GlyphInk::make(const QList<QGlyphRun>& glyphs, QPointF origin, const QRect&
   // away: the glyphs' places must move by exactly that, so they must fall
   // on the layout's own grid of 64ths of a pixel, where moving a place by
   // whole pixels loses nothing.
-  const auto onGrid = [](double v) { return v * 64.0 == std::round(v * 64.0) && std::abs(v) < 1e6; };
+  const auto onGrid = [](double v) { return wholePixels(v * 64.0); };
   for (const QGlyphRun& run : glyphs) {
     if (run.overline() || run.underline() || run.strikeOut() ||
         run.glyphIndexes().size() != run.positions().size())
@@ -102,9 +98,13 @@ bool GlyphInk::make(const QList<QGlyphRun>& glyphs, QPointF origin, const QRect&
   // Each glyph alone, white over black, which leaves its coverage in every
   // channel: a pixel's coverages in the order of the glyphs, one layer for
   // each glyph that reaches it (two glyphs of a line may share a pixel).
+  // Each is read within its box and the box made black again; a glyph that
+  // reached past its box would leave ink the check below finds.
   std::vector<std::vector<std::uint8_t>> layers;
   std::vector<std::uint8_t> depth(size, 0);
   QImage scratch(area.size(), format);
+  scratch.fill(Qt::black);
+  ScratchPainter white(scratch, area, target, 0xffffffffu);
   for (const QGlyphRun& run : glyphs) {
     const QList<quint32> indexes = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
@@ -119,12 +119,13 @@ bool GlyphInk::make(const QList<QGlyphRun>& glyphs, QPointF origin, const QRect&
                             .adjusted(-2, -2, 2, 2) &
                         scratch.rect();
       if (box.isEmpty()) continue;
-      scratch.fill(Qt::black);
-      ScratchPainter(scratch, area, target, 0xffffffffu).drawGlyphRun(origin, glyph);
+      white.drawGlyphRun(origin, glyph);
       for (int y = box.top(); y <= box.bottom(); ++y)
         for (int x = box.left(); x <= box.right(); ++x) {
-          const int covered = qBlue(pixels(scratch, y)[x]);
+          QRgb& pixel = pixels(scratch, y)[x];
+          const int covered = qBlue(pixel);
           if (covered == 0) continue;
+          pixel = 0xff000000u;
           // Nothing may reach the area's edge: the glyphs could reach past it.
           if (y == 0 || x == 0 || y == area.height() - 1 || x == area.width() - 1) return false;
           const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
@@ -156,9 +157,14 @@ bool GlyphInk::make(const QList<QGlyphRun>& glyphs, QPointF origin, const QRect&
   // The line in its colour over noise, drawn as it is drawn and blended
   // from the ink, pixel for pixel.
   QImage under(area.size(), format);
-  QRandomGenerator random(7);
+  std::uint32_t noise = 0x9e3779b9u;  // xorshift: every byte value, cheaply
   for (int y = 0; y < area.height(); ++y)
-    for (int x = 0; x < area.width(); ++x) pixels(under, y)[x] = 0xff000000u | random.generate();
+    for (int x = 0; x < area.width(); ++x) {
+      noise ^= noise << 13;
+      noise ^= noise >> 17;
+      noise ^= noise << 5;
+      pixels(under, y)[x] = 0xff000000u | noise;
+    }
   QImage drawn = under.copy();
   {
     ScratchPainter painter(drawn, area, target, target.colour);

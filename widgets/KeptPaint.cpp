@@ -12,11 +12,14 @@
 #include <QRegion>
 #include <QTransform>
 
+#include "widgets/WindowImage.h"
+
 namespace velmora::widgets {
 
 PaintState& PaintState::operator<<(const QString& text) {
   *this << text.size();
-  bytes_.append(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+  bytes_.append(reinterpret_cast<const char*>(text.utf16()),
+                text.size() * static_cast<qsizetype>(sizeof(char16_t)));
   return *this;
 }
 
@@ -53,18 +56,14 @@ PaintState& PaintState::operator<<(const QFont& font) {
 
 std::optional<KeptPaint::Place> KeptPaint::place(QPainter& painter, QSize size,
                                                  const QRegion& region) {
-  QPaintEngine* engine = painter.paintEngine();
-  if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
-      engine->paintDevice()->devType() != QInternal::Image || size.isEmpty())
-    return std::nullopt;
-  auto* window = static_cast<QImage*>(engine->paintDevice());
+  QImage* window = windowImage(painter);
   // Whole bytes a pixel, so that rows compare and copy as bytes.
-  if (window->depth() % 8 != 0) return std::nullopt;
+  if (!window || size.isEmpty() || window->depth() % 8 != 0) return std::nullopt;
   const QTransform t = painter.deviceTransform();
-  const auto whole = [](double v) { return v == std::round(v) && std::abs(v) < 1e6; };
   const double ratio = t.m11();
-  if (t.type() > QTransform::TxScale || t.m22() != ratio || !(ratio > 0.0) || !whole(t.dx()) ||
-      !whole(t.dy()) || !whole(size.width() * ratio) || !whole(size.height() * ratio))
+  if (t.type() > QTransform::TxScale || t.m22() != ratio || !(ratio > 0.0) ||
+      !wholePixels(t.dx()) || !wholePixels(t.dy()) || !wholePixels(size.width() * ratio) ||
+      !wholePixels(size.height() * ratio))
     return std::nullopt;
   const QRect device(static_cast<int>(t.dx()), static_cast<int>(t.dy()),
                      static_cast<int>(size.width() * ratio),
@@ -74,12 +73,12 @@ std::optional<KeptPaint::Place> KeptPaint::place(QPainter& painter, QSize size,
   // system clip (none when empty). (QRegion::contains only tells whether
   // two overlap.)
   const QRect control(QPoint(0, 0), size);
-  const QRegion system = engine->systemClip();
+  const QRegion system = painter.paintEngine()->systemClip();
   const QRegion clip = system.isEmpty() ? QRegion(device) : system & device;
   if ((QRegion(control) - region).isEmpty() && (QRegion(device) - clip).isEmpty())
     return Place{window, device, QRegion(device), true};
   // Part of the control, on whole device pixels.
-  if (!whole(ratio)) return std::nullopt;
+  if (!wholePixels(ratio)) return std::nullopt;
   const int scale = static_cast<int>(ratio);
   QRegion parts;
   for (const QRect& rect : region & control)

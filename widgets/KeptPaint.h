@@ -12,7 +12,6 @@
 #include <type_traits>
 
 #include <QByteArray>
-#include <QFlags>
 #include <QFont>
 #include <QImage>
 #include <QSize>
@@ -42,10 +41,6 @@ class PaintState {
   PaintState& operator<<(QSize size) { return *this << size.width() << size.height(); }
   PaintState& operator<<(const QRect& rect) {
     return *this << rect.x() << rect.y() << rect.width() << rect.height();
-  }
-  template <typename Enum>
-  PaintState& operator<<(QFlags<Enum> flags) {
-    return *this << flags.toInt();
   }
   const QByteArray& bytes() const { return bytes_; }
 
