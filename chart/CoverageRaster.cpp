@@ -341,6 +341,18 @@ void CoverageRaster::sweep(std::vector<CoverageSpan>& spans) {
   }
 }
 
+std::optional<QPoint> wholePixelMove(const QPolygonF& from, const QPolygonF& to) {
+  if (from.isEmpty() || from.size() != to.size()) return std::nullopt;
+  const std::int64_t dx = toFixed(to[0].x()) - toFixed(from[0].x());
+  const std::int64_t dy = toFixed(to[0].y()) - toFixed(from[0].y());
+  if (dx % kOnePixel != 0 || dy % kOnePixel != 0) return std::nullopt;
+  for (int i = 1; i < from.size(); ++i)
+    if (toFixed(to[i].x()) - toFixed(from[i].x()) != dx ||
+        toFixed(to[i].y()) - toFixed(from[i].y()) != dy)
+      return std::nullopt;
+  return QPoint(static_cast<int>(dx / kOnePixel), static_cast<int>(dy / kOnePixel));
+}
+
 void blendSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colour,
                 const QRegion& clip) {
   constexpr std::ptrdiff_t kLookAhead = 8;

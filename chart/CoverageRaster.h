@@ -9,10 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <QImage>
+#include <QPoint>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRect>
 #include <QRegion>
 
@@ -74,6 +77,12 @@ class CoverageRaster {
   std::int64_t y_ = 0;
   std::int64_t lastEy_ = 0;
 };
+
+// How far `to` lies from `from`, when the raster would see it as the very
+// same polygon moved by whole pixels: the same number of corners, each on
+// its grid exactly as far from the one before. The coverage of `to` is then
+// that of `from`, moved as far. None otherwise.
+std::optional<QPoint> wholePixelMove(const QPolygonF& from, const QPolygonF& to);
 
 // Row `y` of `image`'s own pixels, to write into without detaching them: a
 // painter drawing on the image holds the same ones.

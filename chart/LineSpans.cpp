@@ -43,7 +43,23 @@ QPen dashPen(const QBrush& brush, double width) {
   return QPen(brush, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
 }
 
+namespace {
+
+// The pixels a polygon in device pixels can cover.
+QRect reachOf(const QPolygonF& polygon) { return polygon.boundingRect().toAlignedRect(); }
+
+// Whether the spans of `run`'s last outline, moved by `move`, stand for
+// its new outline within `clip`: every pixel the new outline can cover
+// there must lie, moved back, where they were worked out.
+bool spansReach(const LineRun& run, const QPolygonF& last, QPoint move, const QRect& clip) {
+  const QRect needed = clip.translated(-move) & reachOf(last);
+  return needed.isEmpty() || run.spansBounds.contains(needed);
+}
+
+}  // namespace
+
 void LineShaper::shape(const LineJob& job, std::vector<LineRun>& runs) {
+  movedRuns_ = 0;
   seriesPixels(*job.series, job.xMap, job.yMap, pixels_);
   std::size_t used = 0;
   forEachRun(pixels_, cutFrame(job.plot), run_, [&](const QPolygonF& run) {
@@ -51,23 +67,44 @@ void LineShaper::shape(const LineJob& job, std::vector<LineRun>& runs) {
     if (runs.size() <= used) runs.emplace_back();
     LineRun& out = runs[used++];
     smoothLineOutline(flattened_, job.width, out.outline);
-    out.spans.clear();
     out.direct = false;
+    // The run's last outline, for its spans to be moved.
+    std::swap(device_, out.device);
+    const auto noSpans = [&] {
+      out.spans.clear();
+      out.spansBounds = QRect();
+    };
     // The painter fills four or five corners that make a rectangle its
     // own way; an outline that small is left to it.
-    if (!job.target || out.outline.size() <= 5) return;
-    device_.resize(out.outline.size());
+    if (!job.target || out.outline.size() <= 5) return noSpans();
+    out.device.resize(out.outline.size());
     for (int i = 0; i < out.outline.size(); ++i) {
       const QPointF p = job.target->device.map(out.outline[i]);
-      if (!(std::abs(p.x()) < kReach && std::abs(p.y()) < kReach)) return;
-      device_[i] = p;
+      if (!(std::abs(p.x()) < kReach && std::abs(p.y()) < kReach)) return noSpans();
+      out.device[i] = p;
     }
     const QRect bounds = job.target->clipBounds();
     // The painter's spans stop at a column of 32767.
-    if (!bounds.isEmpty() && bounds.right() >= 32767) return;
+    if (!bounds.isEmpty() && bounds.right() >= 32767) return noSpans();
     out.direct = true;
-    if (!bounds.isEmpty())
-      raster_.rasterise(device_.constData(), static_cast<int>(device_.size()), bounds, out.spans);
+    if (bounds.isEmpty()) return noSpans();
+    std::optional<QPoint> move;
+    if (!out.spansBounds.isEmpty()) move = wholePixelMove(device_, out.device);
+    if (move && spansReach(out, device_, *move, bounds)) {
+      for (CoverageSpan& span : out.spans) {
+        span.x += move->x();
+        span.y += move->y();
+      }
+      out.spansBounds.translate(*move);
+      ++movedRuns_;
+      return;
+    }
+    // While the run is being moved, its spans are worked out a little
+    // beyond the clip where it reaches, so that the next moves keep them.
+    const QRect around = bounds.adjusted(-kMoveReach, -kMoveReach, kMoveReach, kMoveReach);
+    out.spansBounds = move ? bounds.united(reachOf(out.device) & around) : bounds;
+    raster_.rasterise(out.device.constData(), static_cast<int>(out.device.size()),
+                      out.spansBounds, out.spans);
   });
   runs.resize(used);
 }
@@ -205,13 +242,10 @@ void SharedDashes::readFromBack(LineShaper& shaper, const LineJob& job) {
 
 LineBatch::LineBatch(std::vector<LineJob> jobs, std::vector<std::vector<LineRun>> spare) {
   entries_.reserve(jobs.size());
-  for (LineJob& job : jobs) {
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
     entries_.push_back(std::make_unique<Entry>());
-    entries_.back()->job = std::move(job);
-    if (!spare.empty()) {
-      entries_.back()->runs = std::move(spare.back());
-      spare.pop_back();
-    }
+    entries_.back()->job = std::move(jobs[i]);
+    if (i < spare.size()) entries_.back()->runs = std::move(spare[i]);
   }
 }
 
@@ -389,6 +423,7 @@ SharedDashes* LineBatch::shareDashes(const LineJob& job, LineShaper& shaper) {
 SharedDashes& LineBatch::openDashes(Entry& entry, LineShaper& shaper) {
   if (claim(entry)) {
     entry.runs.resize(1);
+    entry.runs.front().spansBounds = QRect();  // its spans become the dashes
     entry.dashes.open(shaper, entry.job, entry.runs.front().spans);
   } else {
     entry.dashes.awaitListed();

@@ -54,11 +54,16 @@ struct LineTarget {
 };
 
 // One run of a smooth line: its spans when they were worked out, else its
-// outline (logical pixels) for the painter to fill.
+// outline (logical pixels) for the painter to fill. A run worked out again
+// from the same storage keeps its spans, moved, when its outline in device
+// pixels is the last one moved by whole pixels, as while the plot is
+// panned: the raster would give the very same spans, moved as far.
 struct LineRun {
   bool direct = false;
   std::vector<CoverageSpan> spans;
   QPolygonF outline;
+  QPolygonF device;    // a direct run's outline in device pixels
+  QRect spansBounds;   // the spans are device's coverage within it; empty when not
 };
 
 // What one line is drawn from, copied, so that the thread working it out
@@ -85,8 +90,15 @@ QPen dashPen(const QBrush& brush, double width);
 // Works out lines; holds the buffers one thread reuses from line to line.
 class LineShaper {
  public:
-  // A smooth solid line's runs.
+  // A smooth solid line's runs, in the storage of `runs`, whose spans are
+  // moved rather than worked out where they allow it.
   void shape(const LineJob& job, std::vector<LineRun>& runs);
+  // How many runs the last shape() moved.
+  int movedRuns() const { return movedRuns_; }
+  // Device pixels round the target's clip that a run being moved has its
+  // spans worked out for too where its outline reaches them, so that they
+  // can still be moved that far.
+  static constexpr int kMoveReach = 64;
 
   // A dashed line's dashes, in the order they are drawn: device pixels,
   // for the target's dash mapping.
@@ -110,8 +122,9 @@ class LineShaper {
   QPolygonF run_;
   std::vector<QLineF> lines_;
   QPolygonF flattened_;
-  QPolygonF device_;
+  QPolygonF device_;  // a run's outline in device pixels at its last shape
   CoverageRaster raster_;
+  int movedRuns_ = 0;
   DashWork dashWork_;
   QImage scratch_;  // blank between dashes; the dash's coverage after one
   std::optional<QPainter> reader_;
@@ -202,7 +215,8 @@ class LineBatch {
  public:
   // `spare` is what an earlier batch let go of (see release()): its lines'
   // storage, grown to a frame's spans, is filled again rather than grown
-  // anew at every frame.
+  // anew at every frame, each line's by the line at its place, so that a
+  // curve that only moved keeps its spans.
   explicit LineBatch(std::vector<LineJob> jobs, std::vector<std::vector<LineRun>> spare = {});
   ~LineBatch();
   LineBatch(const LineBatch&) = delete;

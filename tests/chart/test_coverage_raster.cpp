@@ -3,6 +3,7 @@
 // QPainter::drawPolygon with the same colour and clip. (The painter fills a
 // plain rectangle its own way; the raster is never asked for one.)
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -138,6 +139,32 @@ TEST(CoverageRaster, ALongCurveUnderAClipOfSeveralRectanglesMatchesThePainter) {
       EXPECT_EQ(firstDifference(fills.byPainter, fills.bySpans), "");
     }
   }
+}
+
+TEST(CoverageRaster, SeesAPolygonMovedByWholePixelsOnItsGrid) {
+  const QPolygonF from({{10.3, 20.7}, {55.12, 21.0}, {30.0, 64.49}});
+  const auto moved = [&](double dx, double dy) { return from.translated(dx, dy); };
+  QPolygonF offGrid = moved(3.0, -2.0);
+  offGrid[2].rx() += 1.0 / 64.0;  // one corner a step of the grid further
+  QPolygonF withinAStep = moved(3.0, -2.0);
+  withinAStep[1].ry() += 1e-9;  // rounds to the same place on the grid
+  struct Case {
+    const char* what;
+    QPolygonF to;
+    std::optional<QPoint> move;
+  };
+  const Case cases[] = {
+      {"unmoved", from, QPoint(0, 0)},
+      {"whole pixels", moved(3.0, -2.0), QPoint(3, -2)},
+      {"far", moved(-1200.0, 700.0), QPoint(-1200, 700)},
+      {"half a pixel", moved(0.5, 0.0), std::nullopt},
+      {"a step of the grid", moved(0.0, 1.0 / 64.0), std::nullopt},
+      {"one corner off the grid", offGrid, std::nullopt},
+      {"within a step of the grid", withinAStep, QPoint(3, -2)},
+      {"another corner count", QPolygonF({{13.3, 18.7}, {58.12, 19.0}}), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wholePixelMove(from, c.to), c.move) << c.what;
+  EXPECT_EQ(wholePixelMove(QPolygonF(), QPolygonF()), std::nullopt);
 }
 
 TEST(CoverageRaster, SpansStayInsideTheirBoundsRowByRow) {

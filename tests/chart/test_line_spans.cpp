@@ -1,6 +1,7 @@
 // Lines worked out on a second thread come out as when the painting thread
 // works them out itself, whichever thread gets to each first; dashes read
 // back blend into the very pixels the painter draws straight.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <mutex>
@@ -211,6 +212,68 @@ TEST_F(LineBatchTest, ABatchLeftUntakenWaitsForItsHelper) {
                                 : LineBatch::HelperOrder::FromLast);
   }
   SUCCEED();
+}
+
+// Panning moves a curve by whole pixels: its spans are moved rather than
+// worked out again, and blend into the pixels freshly worked out ones give.
+// A move off the raster's grid, or one that brings in pixels the spans were
+// not worked out for, works them out anew.
+TEST_F(LineBatchTest, ACurveMovedByWholePixelsBlendsAsOneWorkedOutAnew) {
+  struct Step {
+    double x, y;  // where the curve is moved to, device pixels
+    bool moved;   // whether its spans are moved there
+  };
+  struct Case {
+    const char* what;
+    QRect clip;
+    std::vector<std::size_t> lines;  // whose runs all follow `moved`
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"the curves inside the clip", QRect(0, 0, 1800, 1100), {0, 1},
+       {{0.0, 0.0, false}, {0.0, 0.0, true}, {4.0, 3.0, true}, {-9.0, 2.0, true},
+        {-8.5, 2.0, false}, {-8.5, 2.0, true}, {51.5, -38.0, true}}},
+      // A curve that reaches past the clip: its first whole move works the
+      // spans out anew, a little past the clip, and the moves after it keep
+      // them, until a long one brings in what lay further out.
+      {"the curve past the clip", QRect(150, 120, 1200, 800), {1},
+       {{0.0, 0.0, false}, {0.0, 0.0, true}, {4.0, 3.0, false}, {-9.0, 2.0, true},
+        {-8.5, 2.0, false}, {-8.5, 2.0, true}, {51.5, -38.0, false}, {55.5, -35.0, true},
+        {-244.5, -35.0, false}, {-240.5, -32.0, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto blend = [&](const std::vector<LineRun>& runs) {
+      QImage image(1800, 1100, QImage::Format_RGB32);
+      image.fill(QColor(0xFFFAF0E6));
+      for (const LineRun& run : runs) {
+        EXPECT_TRUE(run.direct);
+        blendSpans(image, run.spans, 0xFF1030C0u, QRegion(c.clip));
+      }
+      return image;
+    };
+    for (const std::size_t line : {0u, 1u}) {
+      SCOPED_TRACE(line);
+      const bool followed =
+          std::find(c.lines.begin(), c.lines.end(), line) != c.lines.end();
+      LineShaper kept, fresh;
+      std::vector<LineRun> keptRuns;
+      for (const Step& step : c.steps) {
+        SCOPED_TRACE(::testing::Message() << "at " << step.x << ", " << step.y);
+        LineJob job = jobs[line];
+        job.target->device = QTransform::fromTranslate(step.x, step.y);
+        job.target->clip = QRegion(c.clip);
+        kept.shape(job, keptRuns);
+        std::vector<LineRun> freshRuns;
+        fresh.shape(job, freshRuns);
+        ASSERT_EQ(fresh.movedRuns(), 0);
+        if (followed) {
+          EXPECT_EQ(kept.movedRuns(), step.moved ? static_cast<int>(keptRuns.size()) : 0);
+        }
+        EXPECT_EQ(blend(keptRuns), blend(freshRuns));
+      }
+    }
+  }
 }
 
 // Work handed over while the helper looks for it, after it has gone back to
