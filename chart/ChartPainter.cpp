@@ -370,8 +370,17 @@ void ChartPainter::repeatRow(QPainter& painter, double top, double bottom, doubl
     // with nothing but its system clip.
     if (std::optional<DeviceImage> target = deviceImage(painter); target && !painter.hasClipping()) {
       const QPoint origin = target->origin();
-      copyRows(*target, target->clip & QRect(origin.x(), origin.y() + first, rowImage_.width(), last - first),
-               origin, [&](int) { return rowPixels_.data(); });
+      const QRegion parts =
+          target->clip & QRect(origin.x(), origin.y() + first, rowImage_.width(), last - first);
+      // With the helper when it has lines to work out: the first rows a
+      // paint fills, the plot's, are most of its background.
+      if (batch_ && batch_->rows().open(*target->image, parts, origin.y() + first,
+                                        origin.y() + last, rowPixels_.data(),
+                                        static_cast<int>(rowPixels_.size()), origin.x())) {
+        batch_->rows().copyFromTop();
+        return;
+      }
+      copyRows(*target, parts, origin, [&](int) { return rowPixels_.data(); });
       return;
     }
     // In the target's own format, so that the copy is a plain one.

@@ -9,6 +9,10 @@
 #include <thread>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 #include "chart/ChartLayout.h"
 #include "chart/StrokeGeometry.h"
 
@@ -240,6 +244,64 @@ void SharedDashes::readFromBack(LineShaper& shaper, const LineJob& job) {
   if (reading) shaper.endReading();
 }
 
+bool SharedRows::open(QImage& image, const QRegion& parts, int top, int bottom,
+                      const QRgb* row, int rowLength, int originX) {
+  if (open_.load(std::memory_order_relaxed) || bottom <= top) return false;
+  image_ = &image;
+  parts_.assign(parts.begin(), parts.end());
+  row_.assign(row, row + rowLength);
+  originX_ = originX;
+  top_ = top;
+  unclaimed_.store(unclaimed(0, static_cast<std::uint32_t>(bottom - top)),
+                   std::memory_order_relaxed);
+  open_.store(true, std::memory_order_release);
+  return true;
+}
+
+bool SharedRows::claim(bool fromTop, int& from, int& to) {
+  std::uint64_t now = unclaimed_.load(std::memory_order_acquire);
+  for (;;) {
+    const auto front = static_cast<std::uint32_t>(now >> 32);
+    const auto back = static_cast<std::uint32_t>(now);
+    if (front >= back) return false;
+    const std::uint32_t band = std::min<std::uint32_t>(back - front, kBand);
+    const std::uint64_t left =
+        fromTop ? unclaimed(front + band, back) : unclaimed(front, back - band);
+    if (unclaimed_.compare_exchange_weak(now, left, std::memory_order_acq_rel)) {
+      from = top_ + static_cast<int>(fromTop ? front : back - band);
+      to = from + static_cast<int>(band);
+      return true;
+    }
+  }
+}
+
+void SharedRows::copy(int from, int to) const {
+  for (const QRect& part : parts_) {
+    const int last = std::min(to, part.bottom() + 1);
+    const QRgb* source = row_.data() + (part.left() - originX_);
+    const auto bytes = static_cast<std::size_t>(part.width()) * sizeof(QRgb);
+    for (int y = std::max(from, part.top()); y < last; ++y)
+      std::memcpy(pixelRow(*image_, y) + part.left(), source, bytes);
+  }
+}
+
+void SharedRows::copyFromTop() {
+  int from = 0, to = 0;
+  while (claim(true, from, to)) copy(from, to);
+  // The helper is at most a band from done.
+  while (helping_.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+}
+
+void SharedRows::copyFromBottom() {
+  if (!open_.load(std::memory_order_acquire)) return;
+  int from = 0, to = 0;
+  // Counted before the claim, so that the painting thread, once it finds
+  // every band claimed, also finds this one being copied.
+  helping_.fetch_add(1, std::memory_order_acq_rel);
+  while (claim(false, from, to)) copy(from, to);
+  helping_.fetch_sub(1, std::memory_order_acq_rel);
+}
+
 LineBatch::LineBatch(std::vector<LineJob> jobs, std::vector<std::vector<LineRun>> spare) {
   entries_.reserve(jobs.size());
   for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -293,6 +355,12 @@ void LineHelper::run(std::function<void()> work) {
 }
 
 void LineHelper::loop() {
+#if defined(__linux__)
+  // A sleep of a few microseconds lasts a few: by default the kernel may
+  // stretch it by 50 µs to gather wake-ups, and a paint that finds the
+  // helper asleep draws that much more of its background alone.
+  prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+#endif
   using Clock = std::chrono::steady_clock;
   std::unique_lock<std::mutex> lock(mutex_);
   auto watchUntil = Clock::time_point::min();
@@ -354,6 +422,8 @@ void LineBatch::waitUntilDone(const Entry& entry) {
 void LineBatch::helperLoop(HelperOrder order) {
   thread_local LineShaper shaper;
   const auto work = [&](Entry& entry) {
+    // The background's rows come first: every line is drawn over them.
+    rows_.copyFromBottom();
     if (entry.job.dashed()) {
       openDashes(entry, shaper).readFromBack(shaper, entry.job);
       return;

@@ -178,6 +178,42 @@ class SharedDashes {
   std::vector<CoverageSpan>* spans_ = nullptr;
 };
 
+// The rows of a frame's background, all alike, copied into the window by
+// both threads at once: the painting thread from the top, the helper from
+// the bottom, a band at a time, until they meet. Writing a row that is not
+// in the cache waits on memory line by line; two threads wait side by side
+// and take half the time.
+class SharedRows {
+ public:
+  // Opens rows [top, bottom) of `image` within `parts` (device pixels) to
+  // be copied: pixel x of each from `row`'s pixel x - `originX`. False
+  // when they were opened before: one set a paint.
+  bool open(QImage& image, const QRegion& parts, int top, int bottom, const QRgb* row,
+            int rowLength, int originX);
+  // The painting thread's part: copies bands from the top while there are
+  // any, then waits for the helper's last one.
+  void copyFromTop();
+  // The helper's part, if any rows are open.
+  void copyFromBottom();
+
+ private:
+  static constexpr int kBand = 16;
+  bool claim(bool fromTop, int& from, int& to);
+  void copy(int from, int to) const;
+
+  std::atomic<bool> open_{false};
+  QImage* image_ = nullptr;
+  std::vector<QRect> parts_;
+  std::vector<QRgb> row_;
+  int originX_ = 0;
+  int top_ = 0;
+  // The rows no one has claimed, relative to top_: the first in the high
+  // half, one past the last in the low.
+  std::atomic<std::uint64_t> unclaimed_{0};
+  // The helper is claiming or copying a band.
+  std::atomic<int> helping_{0};
+};
+
 // The thread the lines of a paint are handed to. Waking a thread that sleeps
 // costs the waking thread 15 to 60 µs on a virtual machine, and the
 // sleeper as long again before it runs; while a person drags, the paints
@@ -244,6 +280,9 @@ class LineBatch {
   // Once the helper is done, hands the lines' storage over for a later
   // batch; what was taken is gone.
   std::vector<std::vector<LineRun>> release();
+  // The background rows the frame beneath the lines may share with the
+  // helper, which copies its part before it starts on a line.
+  SharedRows& rows() { return rows_; }
 
  private:
   enum State : int { kPending, kRunning, kDone };
@@ -271,6 +310,7 @@ class LineBatch {
   SharedDashes& openDashes(Entry& entry, LineShaper& shaper);
 
   std::vector<std::unique_ptr<Entry>> entries_;
+  SharedRows rows_;
   std::mutex mutex_;
   std::condition_variable done_;
   bool helperRunning_ = false;

@@ -2,6 +2,7 @@
 // works them out itself, whichever thread gets to each first; dashes read
 // back blend into the very pixels the painter draws straight.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <mutex>
@@ -273,6 +274,58 @@ TEST_F(LineBatchTest, ACurveMovedByWholePixelsBlendsAsOneWorkedOutAnew) {
         EXPECT_EQ(blend(keptRuns), blend(freshRuns));
       }
     }
+  }
+}
+
+// A frame's background rows copied by both threads at once, the helper
+// joining at different moments, land as one copy lays them; the painting
+// thread's part returns only once the helper's bands are in.
+TEST(SharedRows, LandAsOneCopyLaysThemWheneverTheHelperJoins) {
+  // Large enough that copying it takes either thread a while.
+  QImage noise(1600, 1000, QImage::Format_RGB32);
+  QRandomGenerator random(20261213);
+  for (int y = 0; y < noise.height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+    for (int x = 0; x < noise.width(); ++x) line[x] = random.generate() | 0xFF000000u;
+  }
+  std::vector<QRgb> row(1620);
+  for (std::size_t x = 0; x < row.size(); ++x) row[x] = 0xFF000000u | static_cast<QRgb>(x * 2654435761u);
+  // Pixel x of a row comes from row[x + 5]; the clip has a hole and a
+  // part that reaches only some rows.
+  const int originX = -5;
+  const QRegion parts =
+      QRegion(10, 5, 1580, 800) - QRegion(100, 50, 60, 400) + QRegion(40, 805, 30, 190);
+  QImage expected = noise.copy();
+  for (const QRect& part : parts)
+    for (int y = part.top(); y <= part.bottom(); ++y)
+      for (int x = part.left(); x <= part.right(); ++x)
+        expected.setPixel(x, y, row[static_cast<std::size_t>(x - originX)]);
+  ASSERT_NE(expected, noise);
+
+  // The helper joins at once or a little later; or the painting thread
+  // comes later and later, until the helper has claimed every band and is
+  // copying its last, the top one, or is done.
+  for (int round = 0; round < 64; ++round) {
+    SCOPED_TRACE(round);
+    const auto helperDelay = std::chrono::microseconds(round < 8 ? round * 10 : 0);
+    const auto painterDelay = std::chrono::microseconds(round < 8 ? 0 : (round - 8) * 15);
+    QImage image = noise.copy();
+    SharedRows rows;
+    rows.copyFromBottom();  // nothing open yet: nothing to do
+    EXPECT_EQ(image, noise);
+    ASSERT_TRUE(rows.open(image, parts, 5, 995, row.data(), static_cast<int>(row.size()),
+                          originX));
+    EXPECT_FALSE(rows.open(image, parts, 5, 995, row.data(), static_cast<int>(row.size()),
+                           originX))
+        << "one set a paint";
+    std::thread helper([&] {
+      std::this_thread::sleep_for(helperDelay);
+      rows.copyFromBottom();
+    });
+    std::this_thread::sleep_for(painterDelay);
+    rows.copyFromTop();
+    EXPECT_EQ(image, expected);
+    helper.join();
   }
 }
 
