@@ -9,10 +9,6 @@
 #include <thread>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/prctl.h>
-#endif
-
 #include "chart/ChartLayout.h"
 #include "chart/StrokeGeometry.h"
 
@@ -355,12 +351,6 @@ void LineHelper::run(std::function<void()> work) {
 }
 
 void LineHelper::loop() {
-#if defined(__linux__)
-  // A sleep of a few microseconds lasts a few: by default the kernel may
-  // stretch it by 50 µs to gather wake-ups, and a paint that finds the
-  // helper asleep draws that much more of its background alone.
-  prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
-#endif
   using Clock = std::chrono::steady_clock;
   std::unique_lock<std::mutex> lock(mutex_);
   auto watchUntil = Clock::time_point::min();
