@@ -38,6 +38,11 @@ constexpr std::size_t kMaxGlyphs = 64;
 // out its lines: a hover's few hundred do not pay for the hand-over, a
 // plot of 400 x 250 does.
 constexpr double kSharedLineArea = 1.0e5;
+// Device pixels of background rows worth sharing with the helper, which
+// joins a paint 40 to 90 µs after it begins: a smaller fill is mostly done
+// by then, and the rows the helper still finds cost its curves more than
+// they save the painting thread.
+constexpr double kSharedRowArea = 1.5e6;
 
 QColor colourOf(Argb argb) { return QColor::fromRgba(argb); }
 
@@ -372,11 +377,15 @@ void ChartPainter::repeatRow(QPainter& painter, double top, double bottom, doubl
       const QPoint origin = target->origin();
       const QRegion parts =
           target->clip & QRect(origin.x(), origin.y() + first, rowImage_.width(), last - first);
-      // With the helper when it has lines to work out: the first rows a
-      // paint fills, the plot's, are most of its background.
-      if (batch_ && batch_->rows().open(*target->image, parts, origin.y() + first,
-                                        origin.y() + last, rowPixels_.data(),
-                                        static_cast<int>(rowPixels_.size()), origin.x())) {
+      // With the helper when it has lines to work out and the rows are
+      // many: the first rows a paint fills, the plot's, are most of its
+      // background.
+      const QRect reach = parts.boundingRect();
+      const bool large = static_cast<double>(reach.width()) * reach.height() >= kSharedRowArea;
+      if (batch_ && large &&
+          batch_->rows().open(*target->image, parts, origin.y() + first, origin.y() + last,
+                              rowPixels_.data(), static_cast<int>(rowPixels_.size()),
+                              origin.x())) {
         batch_->rows().copyFromTop();
         return;
       }
