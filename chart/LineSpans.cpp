@@ -32,11 +32,6 @@ bool sameJob(const LineJob& a, const LineJob& b) {
 // there is left to it.
 constexpr double kReach = 30000.0;
 
-// A dashed line's dashes no one has claimed, as SharedDashes keeps them.
-constexpr std::uint64_t unclaimed(std::uint32_t front, std::uint32_t back) {
-  return (static_cast<std::uint64_t>(front) << 32) | back;
-}
-
 }  // namespace
 
 QPen dashPen(const QBrush& brush, double width) {
@@ -188,7 +183,7 @@ void SharedDashes::open(LineShaper& shaper, const LineJob& job, std::vector<Cove
   spans_ = &spans;
   spans.clear();
   readFrom_.store(static_cast<int>(count), std::memory_order_relaxed);
-  unclaimed_.store(unclaimed(0, static_cast<std::uint32_t>(count)), std::memory_order_relaxed);
+  claims_.reset(static_cast<std::uint32_t>(count));
   listed_.store(true, std::memory_order_release);
 }
 
@@ -199,22 +194,25 @@ void SharedDashes::awaitListed() const {
 
 bool SharedDashes::claimFront(int most, int& from, int& to) {
   std::uint32_t first = 0, last = 0;
-  if (!claim(true, static_cast<std::uint32_t>(most), first, last)) return false;
+  if (!claims_.claim(true, static_cast<std::uint32_t>(most), first, last)) return false;
   from = static_cast<int>(first);
   to = static_cast<int>(last);
   return true;
 }
 
 int SharedDashes::awaitBack() const {
-  const auto back =
-      static_cast<int>(static_cast<std::uint32_t>(unclaimed_.load(std::memory_order_acquire)));
+  const auto back = static_cast<int>(claims_.backStart());
   // The helper is at most one dash from done.
   while (readFrom_.load(std::memory_order_acquire) > back) std::this_thread::yield();
   return back;
 }
 
-bool SharedDashes::claim(bool fromFront, std::uint32_t most, std::uint32_t& first,
-                         std::uint32_t& last) {
+void EndClaims::reset(std::uint32_t count) {
+  unclaimed_.store(pack(0, count), std::memory_order_relaxed);
+}
+
+bool EndClaims::claim(bool fromFront, std::uint32_t most, std::uint32_t& first,
+                      std::uint32_t& last) {
   std::uint64_t now = unclaimed_.load(std::memory_order_acquire);
   for (;;) {
     const auto front = static_cast<std::uint32_t>(now >> 32);
@@ -222,21 +220,25 @@ bool SharedDashes::claim(bool fromFront, std::uint32_t most, std::uint32_t& firs
     if (front >= back) return false;
     first = fromFront ? front : back - std::min(back - front, most);
     last = fromFront ? front + std::min(back - front, most) : back;
-    const std::uint64_t left = fromFront ? unclaimed(last, back) : unclaimed(front, first);
+    const std::uint64_t left = fromFront ? pack(last, back) : pack(front, first);
     if (unclaimed_.compare_exchange_weak(now, left, std::memory_order_acq_rel)) return true;
   }
 }
 
+std::uint32_t EndClaims::backStart() const {
+  return static_cast<std::uint32_t>(unclaimed_.load(std::memory_order_acquire));
+}
+
 void SharedDashes::readFromBack(LineShaper& shaper, const LineJob& job) {
   std::uint32_t dash = 0, end = 0;
-  if (!claim(false, 1, dash, end)) return;
+  if (!claims_.claim(false, 1, dash, end)) return;
   const bool reading = shaper.beginReading(job);
   do {
     spanBegins_[dash] = static_cast<std::uint32_t>(spans_->size());
     if (reading) shaper.readDash(dashes_[dash], *spans_);
     spanEnds_[dash] = static_cast<std::uint32_t>(spans_->size());
     readFrom_.store(static_cast<int>(dash), std::memory_order_release);
-  } while (claim(false, 1, dash, end));
+  } while (claims_.claim(false, 1, dash, end));
   if (reading) shaper.endReading();
 }
 
@@ -248,27 +250,17 @@ bool SharedRows::open(QImage& image, const QRegion& parts, int top, int bottom,
   row_.assign(row, row + rowLength);
   originX_ = originX;
   top_ = top;
-  unclaimed_.store(unclaimed(0, static_cast<std::uint32_t>(bottom - top)),
-                   std::memory_order_relaxed);
+  claims_.reset(static_cast<std::uint32_t>(bottom - top));
   open_.store(true, std::memory_order_release);
   return true;
 }
 
 bool SharedRows::claim(bool fromTop, int& from, int& to) {
-  std::uint64_t now = unclaimed_.load(std::memory_order_acquire);
-  for (;;) {
-    const auto front = static_cast<std::uint32_t>(now >> 32);
-    const auto back = static_cast<std::uint32_t>(now);
-    if (front >= back) return false;
-    const std::uint32_t band = std::min<std::uint32_t>(back - front, kBand);
-    const std::uint64_t left =
-        fromTop ? unclaimed(front + band, back) : unclaimed(front, back - band);
-    if (unclaimed_.compare_exchange_weak(now, left, std::memory_order_acq_rel)) {
-      from = top_ + static_cast<int>(fromTop ? front : back - band);
-      to = from + static_cast<int>(band);
-      return true;
-    }
-  }
+  std::uint32_t first = 0, last = 0;
+  if (!claims_.claim(fromTop, kBand, first, last)) return false;
+  from = top_ + static_cast<int>(first);
+  to = top_ + static_cast<int>(last);
+  return true;
 }
 
 void SharedRows::copy(int from, int to) const {

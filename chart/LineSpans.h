@@ -133,6 +133,25 @@ class LineShaper {
   double readMargin_ = 0.0;
 };
 
+// Items [0, count) handed out to two threads from either end, a few at a
+// time, until the two meet; each item to exactly one of them.
+class EndClaims {
+ public:
+  void reset(std::uint32_t count);
+  // Up to `most` unclaimed items, [first, last), from the front or the
+  // back; false once every item is claimed.
+  bool claim(bool fromFront, std::uint32_t most, std::uint32_t& first, std::uint32_t& last);
+  // The first item claimed from the back (`count` while none is).
+  std::uint32_t backStart() const;
+
+ private:
+  // The front's index in the high half, one past the back's in the low.
+  static constexpr std::uint64_t pack(std::uint32_t front, std::uint32_t back) {
+    return (static_cast<std::uint64_t>(front) << 32) | back;
+  }
+  std::atomic<std::uint64_t> unclaimed_{0};
+};
+
 // A dashed line drawn by both threads at once: the painting thread draws
 // its dashes straight from the first on, the helper reads them back from
 // the last, and once the two meet the painting thread blends what the
@@ -163,14 +182,10 @@ class SharedDashes {
   void awaitListed() const;
   // The helper's part: claims dashes from the back and reads each.
   void readFromBack(LineShaper& shaper, const LineJob& job);
-  // Up to `most` unclaimed dashes, [first, last), from the front or the back.
-  bool claim(bool fromFront, std::uint32_t most, std::uint32_t& first, std::uint32_t& last);
 
   std::atomic<bool> listed_{false};
   std::vector<QLineF> dashes_;
-  // The dashes no one has claimed: the front's index in the high half,
-  // one past the back's in the low.
-  std::atomic<std::uint64_t> unclaimed_{0};
+  EndClaims claims_;
   // The helper's dashes from here on are read back.
   std::atomic<int> readFrom_{0};
   std::vector<std::uint32_t> spanBegins_;
@@ -197,7 +212,8 @@ class SharedRows {
   void copyFromBottom();
 
  private:
-  static constexpr int kBand = 16;
+  static constexpr std::uint32_t kBand = 16;
+  // Up to a band of unclaimed rows, [from, to), from the top or the bottom.
   bool claim(bool fromTop, int& from, int& to);
   void copy(int from, int to) const;
 
@@ -207,9 +223,7 @@ class SharedRows {
   std::vector<QRgb> row_;
   int originX_ = 0;
   int top_ = 0;
-  // The rows no one has claimed, relative to top_: the first in the high
-  // half, one past the last in the low.
-  std::atomic<std::uint64_t> unclaimed_{0};
+  EndClaims claims_;  // the rows, counted from top_
   // The helper is claiming or copying a band.
   std::atomic<int> helping_{0};
 };
