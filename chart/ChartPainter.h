@@ -125,6 +125,12 @@ class ChartPainter {
   // Done with the prepared lines: waits for the second thread to let go of
   // them. A paint that prepared lines ends with this.
   void endLines();
+  // A paint of `region` (logical pixels) at ratio `dpr` is on its way:
+  // where it will hand lines over, the helper is kept ready for them, so
+  // that it starts on them as the paint begins rather than up to a sleep
+  // later.
+  void expectLines(const ChartModel& model, const ChartLayout& layout, const QRegion& region,
+                   double dpr);
 
   // Everything above the series: overlay items, hover, legend, title, focus
   // frame, zoom rectangle.
@@ -290,7 +296,7 @@ class ChartPainter {
   QPolygonF run_;
   QPolygonF flattened_;
   DashWork dashWork_;
-  std::optional<DirectTarget> direct_;  // while a series' line is drawn
+  std::optional<DirectTarget> direct_;  // while a series' line and markers are drawn
   LineShaper shaper_;
   std::vector<LineRun> lineRuns_;
   std::optional<QRegion> wholeClip_;  // see setWholeClip

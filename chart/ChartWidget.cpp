@@ -384,7 +384,9 @@ bool ChartWidget::eventFilter(QObject* watched, QEvent* event) {
     if (paintRequested_ && isVisible())
       runGuarded([&] {
         const ChartLayout& layout = currentLayout();
-        updatePart(record_.changes(model_, layout, scene(layout)));
+        const QRegion changed = record_.changes(model_, layout, scene(layout));
+        cache_.expectPaint(model_, layout, changed, devicePixelRatioF());
+        updatePart(changed);
       });
   } else if (watched != this && watched != watchedWindow_ && event->type() == QEvent::Enter) {
     runGuarded([&] { updateHover(std::nullopt); });

@@ -16,6 +16,13 @@ namespace velmora::chart {
 
 namespace {
 
+// A moment's pause in a loop that waits for another thread.
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 bool sameJob(const LineJob& a, const LineJob& b) {
   if (a.series != b.series || !(a.xMap == b.xMap) || !(a.yMap == b.yMap) ||
       !exactlyEqual(a.plot, b.plot) || a.scale != b.scale || a.width != b.width ||
@@ -337,6 +344,7 @@ void LineHelper::run(std::function<void()> work) {
       }
     }
     work_.push_back(std::move(work));
+    pending_.store(true, std::memory_order_release);
   }
   // Only a sleeping helper is woken; one that is looking finds the work.
   wake_.notify_one();
@@ -352,20 +360,42 @@ void LineHelper::loop() {
     if (!work_.empty()) {
       const std::function<void()> work = std::move(work_.front());
       work_.pop_front();
+      pending_.store(!work_.empty(), std::memory_order_relaxed);
       lock.unlock();
       work();
       lock.lock();
       watchUntil = Clock::now() + kWatchAfterWork;
     } else if (stopping_) {
       return;
+    } else if (const auto until = Clock::time_point(Clock::duration(
+                   expectUntil_.load(std::memory_order_acquire)));
+               Clock::now() < until) {
+      lock.unlock();
+      while (!pending_.load(std::memory_order_acquire) && !stopping_ && Clock::now() < until)
+        for (int i = 0; i < 32; ++i) spinPause();
+      lock.lock();
     } else if (Clock::now() < watchUntil) {
       lock.unlock();
       std::this_thread::sleep_for(kLookEvery);
       lock.lock();
     } else {
-      wake_.wait(lock, [this] { return stopping_ || !work_.empty(); });
+      wake_.wait(lock, [this] {
+        return stopping_ || !work_.empty() ||
+               Clock::now().time_since_epoch().count() <
+                   expectUntil_.load(std::memory_order_relaxed);
+      });
     }
   }
+}
+
+void LineHelper::expect() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!thread_.joinable()) return;
+    const auto until = std::chrono::steady_clock::now() + kExpectFor;
+    expectUntil_.store(until.time_since_epoch().count(), std::memory_order_release);
+  }
+  wake_.notify_one();
 }
 
 void LineBatch::start(LineHelper& helper, HelperOrder order) {

@@ -245,6 +245,13 @@ class LineHelper {
   // thread does it itself if no thread can be started. Destroying the
   // helper waits for all of it to be done.
   void run(std::function<void()> work);
+  // Work is on its way: until it comes, for at most kExpectFor, the helper
+  // looks for it without a pause, woken now if it sleeps, so that it
+  // starts on the work as soon as it is given. Nothing until the helper
+  // has had work once.
+  void expect();
+
+  static constexpr std::chrono::microseconds kExpectFor{2000};
 
   static constexpr std::chrono::milliseconds kWatchAfterWork{20};
   static constexpr std::chrono::microseconds kLookEvery{10};
@@ -255,7 +262,9 @@ class LineHelper {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> work_;
-  bool stopping_ = false;
+  std::atomic<bool> pending_{false};          // work_ holds something
+  std::atomic<std::int64_t> expectUntil_{0};  // steady clock, its ticks
+  std::atomic<bool> stopping_{false};
   std::thread thread_;  // started with the first work
 };
 

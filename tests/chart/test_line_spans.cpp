@@ -330,7 +330,8 @@ TEST(SharedRows, LandAsOneCopyLaysThemWheneverTheHelperJoins) {
 }
 
 // Work handed over while the helper looks for it, after it has gone back to
-// sleep, and left when it is destroyed: every piece done once, in order.
+// sleep, while it is kept ready for it (from asleep and from looking), and
+// left when it is destroyed, kept ready: every piece done once, in order.
 TEST(LineHelper, DoesAllItIsGivenInOrder) {
   std::mutex mutex;
   std::vector<int> done;
@@ -346,13 +347,26 @@ TEST(LineHelper, DoesAllItIsGivenInOrder) {
   };
   {
     LineHelper helper;
+    // Before its first work there is no helper to keep ready.
+    helper.expect();
     for (int i = 0; i < 40; ++i) helper.run(piece(i));
     while (count() < 40) std::this_thread::yield();
     // Asleep again once it has looked for a while.
     std::this_thread::sleep_for(LineHelper::kWatchAfterWork * 2);
     helper.run(piece(40));
     while (count() < 41) std::this_thread::yield();
-    for (int i = 41; i < 60; ++i) helper.run(piece(i));
+    std::this_thread::sleep_for(LineHelper::kWatchAfterWork * 2);
+    helper.expect();
+    std::this_thread::sleep_for(LineHelper::kExpectFor / 4);
+    helper.run(piece(41));
+    while (count() < 42) std::this_thread::yield();
+    // Kept ready past the time it is kept so, and work then.
+    helper.expect();
+    std::this_thread::sleep_for(LineHelper::kExpectFor * 2);
+    helper.run(piece(42));
+    while (count() < 43) std::this_thread::yield();
+    for (int i = 43; i < 60; ++i) helper.run(piece(i));
+    helper.expect();
   }
   ASSERT_EQ(done.size(), 60u);
   for (int i = 0; i < 60; ++i) EXPECT_EQ(done[static_cast<std::size_t>(i)], i);
