@@ -385,7 +385,7 @@ bool ChartWidget::eventFilter(QObject* watched, QEvent* event) {
       runGuarded([&] {
         const ChartLayout& layout = currentLayout();
         const QRegion changed = record_.changes(model_, layout, scene(layout));
-        cache_.expectPaint(model_, layout, changed, devicePixelRatioF());
+        cache_.expectPaint(model_, layout, changed, devicePixelRatioF(), deviceFormat());
         updatePart(changed);
       });
   } else if (watched != this && watched != watchedWindow_ && event->type() == QEvent::Enter) {

@@ -72,6 +72,14 @@ QImage::Format PaintCache::usableFormat(const QPainter& painter, QImage::Format 
   }
 }
 
+void PaintCache::expectPaint(const ChartModel& model, const ChartLayout& layout,
+                             const QRegion& region, double dpr, QImage::Format deviceFormat) {
+  // Over the kept picture the series go in bands, the lower one on a
+  // thread of its own, which a helper kept ready would only crowd.
+  if (layer_.valid && *layer_.key == Key(model, layout, dpr, deviceFormat)) return;
+  painter_.expectLines(model, layout, region, dpr);
+}
+
 bool PaintCache::coversMuch(const QRegion& region, QSizeF size) {
   if (region.isEmpty()) return true;
   double area = 0.0;

@@ -37,11 +37,10 @@ class PaintCache {
   // it move again. Any split paints the same pixels.
   void holdBandSplit(std::optional<int> row) { heldSplit_ = row; }
 
-  // A paint of `region` (logical pixels) at ratio `dpr` is on its way.
+  // A paint of `region` (logical pixels) at ratio `dpr`, onto pixels of
+  // `deviceFormat`, is on its way.
   void expectPaint(const ChartModel& model, const ChartLayout& layout, const QRegion& region,
-                   double dpr) {
-    painter_.expectLines(model, layout, region, dpr);
-  }
+                   double dpr, QImage::Format deviceFormat);
 
   // How many series the kept picture holds; 0 while none is kept.
   int keptSeriesCount() const { return layer_.valid ? layer_.seriesCount : 0; }
