@@ -112,26 +112,6 @@ void fillRects(QPainter& painter, const std::vector<QRectF>& rects, Argb colour)
   painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
-// A marker's glyph blended straight into the window's pixels, with its top
-// left at `at` (device pixels), as the painter would draw it there: a
-// series' hundred glyphs take about 15 µs so, against 21 through the
-// painter, which prepares each draw anew. False, with nothing drawn,
-// unless it lies on whole pixels wholly inside one of the clip's
-// rectangles.
-bool blendGlyph(QImage& image, const QRegion& clip, QPointF at, const QImage& glyph) {
-  const QPoint whole(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
-  if (!(std::abs(at.x() - whole.x()) < 1e-6 && std::abs(at.y() - whole.y()) < 1e-6) ||
-      glyph.format() != QImage::Format_ARGB32_Premultiplied)
-    return false;
-  const QRect reach(whole, glyph.size());
-  for (const QRect& part : clip) {
-    if (!part.contains(reach)) continue;
-    blendImage(image, whole, glyph);
-    return true;
-  }
-  return false;
-}
-
 QColor lineColour(const Series& series) {
   QColor colour = colourOf(series.colour());
   colour.setAlphaF(colour.alphaF() * (100 - series.Transparency()) / 100.0);
@@ -553,8 +533,8 @@ void ChartPainter::paintSeries(QPainter& painter, const Series& series, const Ax
   const std::optional<LineJob> job =
       lineJob(series, xMap, yMap, plot, deviceScale(painter), direct_);
   if (!job || !paintLineRuns(painter, series, *job)) paintLine(painter, series, plot);
-  paintMarkers(painter, series, plot);
   direct_.reset();
+  paintMarkers(painter, series, plot);
   painter.restore();
   paintMarks(painter, series, plot);
 }
@@ -908,9 +888,7 @@ void ChartPainter::paintMarkers(QPainter& painter, const Series& series, const Q
     }
     // The glyph on whole device pixels, its centre where the glyph has it.
     const QPointF centre = glyphCentre(p, offset);
-    const QPointF topLeft(centre.x() - halfW, centre.y() - halfH);
-    if (!direct_ || !blendGlyph(*direct_->image, direct_->clip, direct_->device.map(topLeft), image))
-      painter.drawImage(topLeft, image);
+    painter.drawImage(QPointF(centre.x() - halfW, centre.y() - halfH), image);
   }
 }
 

@@ -296,7 +296,7 @@ class ChartPainter {
   QPolygonF run_;
   QPolygonF flattened_;
   DashWork dashWork_;
-  std::optional<DirectTarget> direct_;  // while a series' line and markers are drawn
+  std::optional<DirectTarget> direct_;  // while a series' line is drawn
   LineShaper shaper_;
   std::vector<LineRun> lineRuns_;
   std::optional<QRegion> wholeClip_;  // see setWholeClip

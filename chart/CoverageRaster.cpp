@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace velmora::chart {
 
 namespace {
@@ -91,26 +87,6 @@ inline std::uint32_t byteMultiply(std::uint32_t x, std::uint32_t a) {
   x &= 0xff00ff00u;
   return x | t;
 }
-
-#if defined(__SSE2__)
-// Four premultiplied pixels `source` over `under`, each byte of what shows
-// through multiplied in 16 bits as byteMultiply does it.
-inline __m128i overFour(__m128i source, __m128i under) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i alpha = _mm_srli_epi32(source, 24);
-  alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
-  const __m128i full = _mm_set1_epi16(255);
-  const __m128i half = _mm_set1_epi16(0x80);
-  const auto multiply = [&](__m128i bytes, __m128i by) {
-    const __m128i product = _mm_mullo_epi16(bytes, _mm_sub_epi16(full, by));
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(product, _mm_srli_epi16(product, 8)), half),
-                          8);
-  };
-  const __m128i low = multiply(_mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi32(alpha, alpha));
-  const __m128i high = multiply(_mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi32(alpha, alpha));
-  return _mm_add_epi32(source, _mm_packus_epi16(low, high));
-}
-#endif
 
 // Pixels [from, to) of `line` covered by `coverage` of the opaque `colour`.
 inline void blendRun(QRgb* line, int from, int to, QRgb colour, int coverage) {
@@ -409,30 +385,6 @@ void blendSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colo
       if (from >= to) continue;
       blendRun(row(it->y), from, to, colour, it->coverage);
     }
-  }
-}
-
-void blendImage(QImage& image, QPoint at, const QImage& source) {
-  const int width = source.width();
-  const int height = source.height();
-  const uchar* const sourceBits = source.constBits();
-  const qsizetype sourceStride = source.bytesPerLine();
-  uchar* const bits = const_cast<uchar*>(image.constBits());
-  const qsizetype stride = image.bytesPerLine();
-  for (int y = 0; y < height; ++y) {
-    const auto* from = reinterpret_cast<const QRgb*>(sourceBits + y * sourceStride);
-    QRgb* to = reinterpret_cast<QRgb*>(bits + (at.y() + y) * stride) + at.x();
-    int x = 0;
-#if defined(__SSE2__)
-    for (; x + 4 <= width; x += 4) {
-      const __m128i over = overFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)),
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), over);
-    }
-#endif
-    // Without a branch: what shows through an opaque pixel is multiplied
-    // by 0 to exactly 0, and by 255 under a blank one to exactly itself.
-    for (; x < width; ++x) to[x] = from[x] + byteMultiply(to[x], 255u - (from[x] >> 24));
   }
 }
 

@@ -96,11 +96,6 @@ inline QRgb* pixelRow(const QImage& image, int y) {
 // by its coverage.
 void blendSpans(QImage& image, const std::vector<CoverageSpan>& spans, QRgb colour,
                 const QRegion& clip);
-// Blends `source` (premultiplied ARGB32) into `image` (RGB32 or premultiplied
-// ARGB32) with its top left at `at`, as the painter's source-over draws an
-// image there: an opaque pixel replaces what is under it, a see-through one
-// is added to what shows through. `source` must lie wholly inside `image`.
-void blendImage(QImage& image, QPoint at, const QImage& source);
 // The pixel `under` covered by `coverage` (0 to 255) of the opaque `colour`,
 // with the same arithmetic.
 QRgb blendPixel(QRgb under, QRgb colour, int coverage);

@@ -189,40 +189,5 @@ TEST(CoverageRaster, SpansStayInsideTheirBoundsRowByRow) {
   EXPECT_EQ(spans.back().y, 39);
 }
 
-// A premultiplied image blended in place as the painter's drawImage puts it
-// on whole pixels: every alpha from blank to opaque over every kind of
-// pixel beneath, at widths that leave each remainder of four columns, onto
-// both window formats, beside the painter's own result.
-TEST(CoverageRaster, ImagesBlendAsThePainterDrawsThem) {
-  std::mt19937 random(20261213);
-  std::uniform_int_distribution<int> byte(0, 255);
-  const auto premultiplied = [&] {
-    const int alpha = byte(random) % 4 == 0 ? 255 * (byte(random) % 2) : byte(random);
-    return qPremultiply(qRgba(byte(random), byte(random), byte(random), alpha));
-  };
-  for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
-    for (int width : {1, 2, 3, 4, 5, 7, 8, 13, 16}) {
-      SCOPED_TRACE(format);
-      SCOPED_TRACE(width);
-      QImage source(width, 6, QImage::Format_ARGB32_Premultiplied);
-      for (int y = 0; y < source.height(); ++y)
-        for (int x = 0; x < width; ++x) source.setPixel(x, y, premultiplied());
-      QImage byPainter(40, 20, format);
-      for (int y = 0; y < byPainter.height(); ++y)
-        for (int x = 0; x < byPainter.width(); ++x)
-          byPainter.setPixel(x, y, format == QImage::Format_RGB32
-                                       ? qRgb(byte(random), byte(random), byte(random))
-                                       : premultiplied());
-      QImage bySpans = byPainter.copy();
-      const QPoint at(3 + width % 5, 7);
-      {
-        QPainter painter(&byPainter);
-        painter.drawImage(at, source);
-      }
-      blendImage(bySpans, at, source);
-      EXPECT_EQ(firstDifference(byPainter, bySpans), "");
-    }
-}
-
 }  // namespace
 }  // namespace velmora::chart
