@@ -710,6 +710,11 @@ bool ChartPainter::paintLineRuns(QPainter& painter, const Series& series, const 
 void ChartPainter::paintSharedDashes(QPainter& painter, const Series& series,
                                      SharedDashes& dashes) {
   const QPen pen = linePen(series);
+  const QRgb colour = pen.color().rgba();
+  // Those the painting thread read back while it waited come first.
+  for (int dash = 0; dash < dashes.frontRead(); ++dash)
+    blendClippedSpans(*direct_->image, dashes.frontSpansBegin(dash), dashes.frontSpansEnd(dash),
+                      colour);
   {
     const double scale = deviceScale(painter);
     const DevicePixels inDevicePixels(painter, scale);
@@ -720,7 +725,6 @@ void ChartPainter::paintSharedDashes(QPainter& painter, const Series& series,
     while (dashes.claimFront(kDashesAtATime, from, to))
       painter.drawLines(dashes.dashes().data() + from, to - from);
   }
-  const QRgb colour = pen.color().rgba();
   const int count = static_cast<int>(dashes.dashes().size());
   for (int dash = dashes.awaitBack(); dash < count; ++dash)
     blendClippedSpans(*direct_->image, dashes.spansBegin(dash), dashes.spansEnd(dash), colour);

@@ -189,6 +189,8 @@ void SharedDashes::open(LineShaper& shaper, const LineJob& job, std::vector<Cove
   spanEnds_.assign(count, 0);
   spans_ = &spans;
   spans.clear();
+  frontRead_ = 0;
+  frontSpans_.clear();
   readFrom_.store(static_cast<int>(count), std::memory_order_relaxed);
   claims_.reset(static_cast<std::uint32_t>(count));
   listed_.store(true, std::memory_order_release);
@@ -247,6 +249,25 @@ void SharedDashes::readFromBack(LineShaper& shaper, const LineJob& job) {
     readFrom_.store(static_cast<int>(dash), std::memory_order_release);
   } while (claims_.claim(false, 1, dash, end));
   if (reading) shaper.endReading();
+}
+
+bool SharedDashes::readFromFront(LineShaper& shaper, const LineJob& job) {
+  std::uint32_t dash = 0, end = 0;
+  if (!claims_.claim(true, 1, dash, end)) return false;
+  if (!frontReading_) {
+    frontReadable_ = shaper.beginReading(job);
+    frontReading_ = true;
+  }
+  spanBegins_[dash] = static_cast<std::uint32_t>(frontSpans_.size());
+  if (frontReadable_) shaper.readDash(dashes_[dash], frontSpans_);
+  spanEnds_[dash] = static_cast<std::uint32_t>(frontSpans_.size());
+  frontRead_ = static_cast<int>(dash) + 1;
+  return true;
+}
+
+void SharedDashes::endFrontReading(LineShaper& shaper) {
+  if (frontReading_ && frontReadable_) shaper.endReading();
+  frontReading_ = false;
 }
 
 bool SharedRows::open(QImage& image, const QRegion& parts, int top, int bottom,
@@ -420,7 +441,20 @@ void LineBatch::finish(Entry& entry) {
   done_.notify_all();
 }
 
-void LineBatch::waitUntilDone(const Entry& entry) {
+void LineBatch::waitUntilDone(const Entry& entry, LineShaper& shaper) {
+  // A dash read back now need not be drawn later: blending it then costs
+  // about a third of drawing it, and the time is otherwise spent waiting.
+  const auto at = std::find_if(entries_.begin(), entries_.end(),
+                               [&](const std::unique_ptr<Entry>& e) { return e.get() == &entry; });
+  const auto dashed = std::find_if(
+      at, entries_.end(), [](const std::unique_ptr<Entry>& e) { return e->job.dashed(); });
+  if (dashed != entries_.end() && entry.state.load(std::memory_order_acquire) != kDone) {
+    SharedDashes& dashes = openDashes(**dashed, shaper);
+    while (entry.state.load(std::memory_order_acquire) != kDone &&
+           dashes.readFromFront(shaper, (*dashed)->job)) {
+    }
+    dashes.endFrontReading(shaper);
+  }
   // The helper is at most one curve from done: watched for a while first,
   // since going to sleep and being woken costs more than most of that wait.
   const auto until = std::chrono::steady_clock::now() + kWatch;
@@ -491,7 +525,7 @@ const std::vector<LineRun>* LineBatch::take(const LineJob& job, LineShaper& shap
     entry->state.store(kDone, std::memory_order_release);
   } else {
     if (entry->state.load(std::memory_order_acquire) != kDone) shapeAhead(*entry, shaper);
-    waitUntilDone(*entry);
+    waitUntilDone(*entry, shaper);
   }
   return &entry->runs;
 }

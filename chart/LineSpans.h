@@ -6,7 +6,8 @@
 // when its turn comes: a curve worked out by then, being worked out, or not
 // started, in which case the painting thread works it out itself; a dashed
 // line's dashes drawn straight by the painting thread from the first on
-// while the helper reads them back from the last. The coverage is the same
+// while the helper reads them back from the last (and the first few read
+// back by the painting thread too, while it waits for a curve). The coverage is the same
 // on either thread; only the order of the blends decides the pixels, and
 // that stays the painting thread's.
 #pragma once
@@ -160,9 +161,24 @@ class EndClaims {
 class SharedDashes {
  public:
   const std::vector<QLineF>& dashes() const { return dashes_; }
+  // The dashes the painting thread read back itself, from the first on,
+  // while it waited for the helper: [0, frontRead()).
+  int frontRead() const { return frontRead_; }
+  const CoverageSpan* frontSpansBegin(int i) const {
+    return frontSpans_.data() + spanBegins_[static_cast<std::size_t>(i)];
+  }
+  const CoverageSpan* frontSpansEnd(int i) const {
+    return frontSpans_.data() + spanEnds_[static_cast<std::size_t>(i)];
+  }
   // Up to `most` dashes from the front, [from, to), for the painting
   // thread to draw; false once every dash is claimed.
   bool claimFront(int most, int& from, int& to);
+  // The painting thread's part while it waits for a curve: reads the next
+  // dash from the front back, as the helper reads its own, before it draws
+  // any; false once none is left. `shaper` (the painting thread's) reads
+  // until endFrontReading().
+  bool readFromFront(LineShaper& shaper, const LineJob& job);
+  void endFrontReading(LineShaper& shaper);
   // Once every dash is claimed, waits for the helper to finish reading
   // its dashes; the first of them (the number of dashes when none).
   int awaitBack() const;
@@ -188,9 +204,16 @@ class SharedDashes {
   EndClaims claims_;
   // The helper's dashes from here on are read back.
   std::atomic<int> readFrom_{0};
+  // A dash's spans, in frontSpans_ for the first frontRead_ dashes and in
+  // *spans_ for the helper's.
   std::vector<std::uint32_t> spanBegins_;
   std::vector<std::uint32_t> spanEnds_;
   std::vector<CoverageSpan>* spans_ = nullptr;
+  // The painting thread's own.
+  int frontRead_ = 0;
+  std::vector<CoverageSpan> frontSpans_;
+  bool frontReading_ = false;   // its shaper's reader is open
+  bool frontReadable_ = false;  // and the clip not empty
 };
 
 // The rows of a frame's background, all alike, copied into the window by
@@ -288,7 +311,8 @@ class LineBatch {
   // it needs them at once (over a kept picture): the painting thread then
   // works out the first curves itself, and the two meet in between. A
   // painting thread that finds the helper still on the curve it needs
-  // works out the next one meanwhile.
+  // works out the next one meanwhile, or with none left, reads back the
+  // first dashes of the next dashed line.
   enum class HelperOrder { FromFirst, FromLast };
   // Has `helper` work the lines out, as far as the painting thread has not
   // taken them.
@@ -318,8 +342,9 @@ class LineBatch {
   // Claims a pending entry for the calling thread.
   static bool claim(Entry& entry);
   void finish(Entry& entry);
-  // Until the helper has finished `entry`.
-  void waitUntilDone(const Entry& entry);
+  // Until the helper has finished `entry`; meanwhile the calling thread
+  // reads back dashes of the first dashed line after it, from the first.
+  void waitUntilDone(const Entry& entry, LineShaper& shaper);
   // Has the calling thread work out the first curve after `awaited` that
   // no one has started: it needs it next, and would only wait otherwise.
   void shapeAhead(const Entry& awaited, LineShaper& shaper);

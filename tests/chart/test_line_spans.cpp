@@ -145,6 +145,7 @@ TEST_F(LineBatchTest, EveryLineComesOutAsWorkedOutAlone) {
       {0, 1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1, 0}, {0, 2, 4, 6, 1, 3, 5, 7}};
   LineHelper helper;
   LineShaper shaper;
+  int frontReads = 0;
   for (int round = 0; round < 40; ++round)
     for (const std::vector<int>& order : orders) {
       LineBatch batch(jobs);
@@ -163,8 +164,15 @@ TEST_F(LineBatchTest, EveryLineComesOutAsWorkedOutAlone) {
         SharedDashes* dashes = batch.shareDashes(jobs[line], shaper);
         ASSERT_NE(dashes, nullptr) << k;
         ASSERT_EQ(dashes->dashes(), expectedDashes[line]) << k;
-        // The painting thread's part: from the first dash on, unbroken.
-        int drawn = 0, from = 0, to = 0;
+        // What the painting thread read back while it waited for a curve:
+        // the first dashes, as read alone.
+        for (int i = 0; i < dashes->frontRead(); ++i)
+          EXPECT_TRUE(sameSpans(dashes->frontSpansBegin(i), dashes->frontSpansEnd(i),
+                                expectedReads[line][static_cast<std::size_t>(i)]))
+              << "line " << k << " dash " << i << " read while waiting";
+        frontReads += dashes->frontRead();
+        // The painting thread's part: from there on, unbroken.
+        int drawn = dashes->frontRead(), from = 0, to = 0;
         while (dashes->claimFront(1 + round % 7, from, to)) {
           ASSERT_EQ(from, drawn);
           ASSERT_GT(to, from);
@@ -177,6 +185,37 @@ TEST_F(LineBatchTest, EveryLineComesOutAsWorkedOutAlone) {
                                 expectedReads[line][static_cast<std::size_t>(i)]))
               << "line " << k << " dash " << i;
       }
+    }
+  // Whether the painting thread waited for a curve, and so read dashes
+  // back meanwhile, depends on timing; it is told, not required.
+  RecordProperty("dashesReadWhileWaiting", frontReads);
+}
+
+// The painting thread reads the first dashes back itself while it waits
+// (here with no helper at all), draws the next ones, and the rest are read
+// from the back: each as read alone, each from exactly one of the three.
+TEST_F(LineBatchTest, DashesReadWhileWaitingComeFirstAndAsReadAlone) {
+  LineShaper shaper;
+  for (std::size_t line : {6u, 7u})
+    for (int early : {0, 1, 5, 30}) {
+      SCOPED_TRACE(early);
+      LineBatch batch({jobs[line]});
+      SharedDashes* dashes = batch.shareDashes(jobs[line], shaper);
+      ASSERT_NE(dashes, nullptr);
+      const int count = static_cast<int>(expectedDashes[line].size());
+      for (int i = 0; i < early; ++i) ASSERT_TRUE(dashes->readFromFront(shaper, jobs[line]));
+      dashes->endFrontReading(shaper);
+      ASSERT_EQ(dashes->frontRead(), early);
+      for (int i = 0; i < early; ++i)
+        EXPECT_TRUE(sameSpans(dashes->frontSpansBegin(i), dashes->frontSpansEnd(i),
+                              expectedReads[line][static_cast<std::size_t>(i)]))
+            << "line " << line << " dash " << i;
+      int from = 0, to = 0;
+      ASSERT_TRUE(dashes->claimFront(count, from, to));
+      EXPECT_EQ(from, early);
+      EXPECT_EQ(to, count);
+      EXPECT_FALSE(dashes->readFromFront(shaper, jobs[line])) << "every dash is claimed";
+      EXPECT_EQ(dashes->awaitBack(), count);
     }
 }
 
