@@ -238,14 +238,19 @@ std::uint32_t EndClaims::backStart() const {
   return static_cast<std::uint32_t>(unclaimed_.load(std::memory_order_acquire));
 }
 
+void SharedDashes::readInto(LineShaper& shaper, std::uint32_t dash,
+                            std::vector<CoverageSpan>& spans, bool reading) {
+  spanBegins_[dash] = static_cast<std::uint32_t>(spans.size());
+  if (reading) shaper.readDash(dashes_[dash], spans);
+  spanEnds_[dash] = static_cast<std::uint32_t>(spans.size());
+}
+
 void SharedDashes::readFromBack(LineShaper& shaper, const LineJob& job) {
   std::uint32_t dash = 0, end = 0;
   if (!claims_.claim(false, 1, dash, end)) return;
   const bool reading = shaper.beginReading(job);
   do {
-    spanBegins_[dash] = static_cast<std::uint32_t>(spans_->size());
-    if (reading) shaper.readDash(dashes_[dash], *spans_);
-    spanEnds_[dash] = static_cast<std::uint32_t>(spans_->size());
+    readInto(shaper, dash, *spans_, reading);
     readFrom_.store(static_cast<int>(dash), std::memory_order_release);
   } while (claims_.claim(false, 1, dash, end));
   if (reading) shaper.endReading();
@@ -258,9 +263,7 @@ bool SharedDashes::readFromFront(LineShaper& shaper, const LineJob& job) {
     frontReadable_ = shaper.beginReading(job);
     frontReading_ = true;
   }
-  spanBegins_[dash] = static_cast<std::uint32_t>(frontSpans_.size());
-  if (frontReadable_) shaper.readDash(dashes_[dash], frontSpans_);
-  spanEnds_[dash] = static_cast<std::uint32_t>(frontSpans_.size());
+  readInto(shaper, dash, frontSpans_, frontReadable_);
   frontRead_ = static_cast<int>(dash) + 1;
   return true;
 }
@@ -388,9 +391,7 @@ void LineHelper::loop() {
       watchUntil = Clock::now() + kWatchAfterWork;
     } else if (stopping_) {
       return;
-    } else if (const auto until = Clock::time_point(Clock::duration(
-                   expectUntil_.load(std::memory_order_acquire)));
-               Clock::now() < until) {
+    } else if (const auto until = expectedUntil(); Clock::now() < until) {
       lock.unlock();
       while (!pending_.load(std::memory_order_acquire) && !stopping_ && Clock::now() < until)
         for (int i = 0; i < 32; ++i) spinPause();
@@ -401,9 +402,7 @@ void LineHelper::loop() {
       lock.lock();
     } else {
       wake_.wait(lock, [this] {
-        return stopping_ || !work_.empty() ||
-               Clock::now().time_since_epoch().count() <
-                   expectUntil_.load(std::memory_order_relaxed);
+        return stopping_ || !work_.empty() || Clock::now() < expectedUntil();
       });
     }
   }

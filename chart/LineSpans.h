@@ -6,10 +6,10 @@
 // when its turn comes: a curve worked out by then, being worked out, or not
 // started, in which case the painting thread works it out itself; a dashed
 // line's dashes drawn straight by the painting thread from the first on
-// while the helper reads them back from the last (and the first few read
-// back by the painting thread too, while it waits for a curve). The coverage is the same
-// on either thread; only the order of the blends decides the pixels, and
-// that stays the painting thread's.
+// while the helper reads them back from the last (the first few read back
+// by the painting thread too, while it waits for a curve). The coverage is
+// the same on either thread; only the order of the blends decides the
+// pixels, and that stays the painting thread's.
 #pragma once
 
 #include <atomic>
@@ -196,6 +196,10 @@ class SharedDashes {
   // the helper reads its dashes to.
   void open(LineShaper& shaper, const LineJob& job, std::vector<CoverageSpan>& spans);
   void awaitListed() const;
+  // Dash `dash` read back into `spans` (nothing when `reading` is false:
+  // the clip is empty), its place there kept.
+  void readInto(LineShaper& shaper, std::uint32_t dash, std::vector<CoverageSpan>& spans,
+                bool reading);
   // The helper's part: claims dashes from the back and reads each.
   void readFromBack(LineShaper& shaper, const LineJob& job);
 
@@ -281,6 +285,11 @@ class LineHelper {
 
  private:
   void loop();
+  // Until when work is expected (see expect()).
+  std::chrono::steady_clock::time_point expectedUntil() const {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(expectUntil_.load(std::memory_order_acquire)));
+  }
 
   std::mutex mutex_;
   std::condition_variable wake_;
