@@ -681,11 +681,15 @@ void ChartPainter::endLines() {
 bool ChartPainter::paintLineRuns(QPainter& painter, const Series& series, const LineJob& job) {
   if (job.dashed()) {
     if (SharedDashes* dashes = batch_ ? batch_->shareDashes(job, shaper_) : nullptr) {
-      paintSharedDashes(painter, series, *dashes);
+      paintSharedDashes(painter, series, job, *dashes);
       return true;
     }
-    if (!wholeClip_) return false;
-    paintBandDashes(painter, series, job);
+    if (wholeClip_) {
+      paintBandDashes(painter, series, job);
+      return true;
+    }
+    if (!LineShaper::rasterisesDashes(job)) return false;
+    blendDashes(job, linePen(series).color().rgba(), direct_->clip);
     return true;
   }
   const std::vector<LineRun>* runs = batch_ ? batch_->take(job, shaper_) : nullptr;
@@ -708,20 +712,32 @@ bool ChartPainter::paintLineRuns(QPainter& painter, const Series& series, const 
 }
 
 void ChartPainter::paintSharedDashes(QPainter& painter, const Series& series,
-                                     SharedDashes& dashes) {
+                                     const LineJob& job, SharedDashes& dashes) {
   const QPen pen = linePen(series);
   const QRgb colour = pen.color().rgba();
   // Those the painting thread read back while it waited come first.
   for (int dash = 0; dash < dashes.frontRead(); ++dash)
     blendClippedSpans(*direct_->image, dashes.frontSpansBegin(dash), dashes.frontSpansEnd(dash),
                       colour);
-  {
+  // A few at a time: the helper reads the others back meanwhile.
+  constexpr int kDashesAtATime = 16;
+  int from = 0, to = 0;
+  if (LineShaper::rasterisesDashes(job)) {
+    // Worked out and blended one by one, as the painter would draw them.
+    if (shaper_.beginReading(job)) {
+      while (dashes.claimFront(kDashesAtATime, from, to))
+        for (int dash = from; dash < to; ++dash) {
+          dashSpans_.clear();
+          shaper_.readDash(dashes.dashes()[static_cast<std::size_t>(dash)], dashSpans_);
+          blendClippedSpans(*direct_->image, dashSpans_.data(),
+                            dashSpans_.data() + dashSpans_.size(), colour);
+        }
+      shaper_.endReading();
+    }
+  } else {
     const double scale = deviceScale(painter);
     const DevicePixels inDevicePixels(painter, scale);
     painter.setPen(dashPen(pen.brush(), pen.widthF() * scale));
-    // A few at a time: the helper reads the others back meanwhile.
-    constexpr int kDashesAtATime = 16;
-    int from = 0, to = 0;
     while (dashes.claimFront(kDashesAtATime, from, to))
       painter.drawLines(dashes.dashes().data() + from, to - from);
   }
@@ -736,15 +752,39 @@ void ChartPainter::paintSharedDashes(QPainter& painter, const Series& series,
 // drawn alone against the whole paint's clip, and its pixels within the
 // band are blended as the painter blends them; the others, which no clip
 // moves, are drawn by the painter, in the same order.
+void ChartPainter::blendDashes(const LineJob& job, QRgb colour, const QRegion& within) {
+  shaper_.listDashes(job, lines_);
+  if (lines_.empty() || !shaper_.beginReading(job)) return;
+  const QRectF bounds(within.boundingRect());
+  const double reach = job.width * job.scale / 2.0 + 2.0;
+  for (const QLineF& dash : lines_) {
+    const QRectF reached =
+        QRectF(job.target->dashDevice.map(dash.p1()), job.target->dashDevice.map(dash.p2()))
+            .normalized()
+            .adjusted(-reach, -reach, reach, reach);
+    if (!reached.intersects(bounds)) continue;
+    dashSpans_.clear();
+    shaper_.readDash(dash, dashSpans_);
+    blendSpans(*direct_->image, dashSpans_, colour, within);
+  }
+  shaper_.endReading();
+}
+
 void ChartPainter::paintBandDashes(QPainter& painter, const Series& series, const LineJob& job) {
   LineJob whole = job;
   whole.target->clip = *wholeClip_ & direct_->area;
+  const QPen pen = linePen(series);
+  const QRgb colour = pen.color().rgba();
+  // Worked out against the whole paint's clip, each dash is what the
+  // whole paint draws of it; blended within the band.
+  if (LineShaper::rasterisesDashes(whole)) {
+    blendDashes(whole, colour, direct_->clip);
+    return;
+  }
   shaper_.listDashes(whole, lines_);
   if (lines_.empty()) return;
   const QRectF band(direct_->clip.boundingRect());
   const double reach = job.width * job.scale / 2.0 + 2.0;
-  const QPen pen = linePen(series);
-  const QRgb colour = pen.color().rgba();
   const DevicePixels inDevicePixels(painter, job.scale);
   painter.setPen(dashPen(pen.brush(), pen.widthF() * job.scale));
   bool reading = false;

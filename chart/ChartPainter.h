@@ -216,11 +216,17 @@ class ChartPainter {
   // with the helper. False, with nothing drawn, for dashes that were not
   // prepared: those are drawn straight.
   bool paintLineRuns(QPainter& painter, const Series& series, const LineJob& job);
+  // The dashes of `job` (dashes the painter need not draw itself: see
+  // LineShaper::rasterisesDashes) worked out and blended one by one in
+  // `colour`, within `within`, the device pixels the painter may change.
+  void blendDashes(const LineJob& job, QRgb colour, const QRegion& within);
   // A dashed line's dashes within the band being painted (see setWholeClip).
   void paintBandDashes(QPainter& painter, const Series& series, const LineJob& job);
-  // A dashed line's dashes, drawn straight as far as the helper has not
-  // read them back, and what it read blended after them, in turn.
-  void paintSharedDashes(QPainter& painter, const Series& series, SharedDashes& dashes);
+  // A dashed line's dashes, worked out and blended (or, where the painter
+  // alone can draw them, drawn straight) as far as the helper has not read
+  // them back, and what it read blended after them, in turn.
+  void paintSharedDashes(QPainter& painter, const Series& series, const LineJob& job,
+                         SharedDashes& dashes);
   // Strokes the series' line with `pen`: one polyline or smooth curve per run
   // of drawable points, cut at null points and at the edges of a wide frame
   // around the plot so that far-off coordinates never reach the rasteriser;
@@ -300,7 +306,7 @@ class ChartPainter {
   LineShaper shaper_;
   std::vector<LineRun> lineRuns_;
   std::optional<QRegion> wholeClip_;  // see setWholeClip
-  std::vector<CoverageSpan> dashSpans_;  // one dash's, in a band
+  std::vector<CoverageSpan> dashSpans_;  // one dash's
   LineHelper lineHelper_;             // works out the prepared lines
   std::vector<std::vector<LineRun>> spareRuns_;  // the last batch's storage
   std::unique_ptr<LineBatch> batch_;  // destroyed first: it waits for the helper

@@ -11,6 +11,7 @@
 
 #include "chart/ChartLayout.h"
 #include "chart/StrokeGeometry.h"
+#include "chart/WideLineRaster.h"
 
 namespace velmora::chart {
 
@@ -119,19 +120,31 @@ void LineShaper::listDashes(const LineJob& job, std::vector<QLineF>& dashes) {
                dashes);
 }
 
+bool LineShaper::rasterisesDashes(const LineJob& job) {
+  // The painter's own line rasteriser takes a flat-capped pen wider than a
+  // pixel, antialiased, through a mapping that does not scale.
+  return job.target && job.target->hints.testFlag(QPainter::Antialiasing) &&
+         job.target->dashDevice.type() <= QTransform::TxTranslate && job.width * job.scale > 1.0;
+}
+
 bool LineShaper::beginReading(const LineJob& job) {
   const LineTarget& target = *job.target;
   readBounds_ = target.clipBounds();
   if (readBounds_.isEmpty()) return false;
+  const double width = job.width * job.scale;
+  readMapping_ = target.dashDevice;
+  readWidth_ = width;
+  if (rasterisesDashes(job)) {
+    readClip_ = target.clip.rectCount() > 1 ? std::optional<QRegion>(target.clip) : std::nullopt;
+    return true;
+  }
   const QSize reach(readBounds_.right() + 1, readBounds_.bottom() + 1);
   if (scratch_.width() < reach.width() || scratch_.height() < reach.height()) {
     scratch_ = QImage(reach.expandedTo(scratch_.size()), QImage::Format_Alpha8);
     scratch_.fill(0);
   }
-  const double width = job.width * job.scale;
   // A dash covers nothing further than half its width from its ends.
   readMargin_ = width / 2.0 + 2.0;
-  readMapping_ = target.dashDevice;
   reader_.emplace(&scratch_);
   reader_->setRenderHints(target.hints);
   reader_->setClipRegion(target.clip);
@@ -141,6 +154,14 @@ bool LineShaper::beginReading(const LineJob& job) {
 }
 
 void LineShaper::readDash(const QLineF& dash, std::vector<CoverageSpan>& spans) {
+  if (!reader_) {
+    const std::size_t first = spans.size();
+    const QLineF device = readMapping_.map(dash);
+    rasteriseWideLine(device.p1(), device.p2(), readWidth_, readBounds_, spans);
+    // Within a clip of one rectangle the raster keeps to it already.
+    if (readClip_) cutSpansTo(spans, first, *readClip_);
+    return;
+  }
   reader_->drawLine(dash);
   const QRectF reached = QRectF(readMapping_.map(dash.p1()), readMapping_.map(dash.p2()))
                              .normalized()
@@ -148,7 +169,10 @@ void LineShaper::readDash(const QLineF& dash, std::vector<CoverageSpan>& spans) 
   takeDash(reached.toAlignedRect() & readBounds_, spans);
 }
 
-void LineShaper::endReading() { reader_.reset(); }
+void LineShaper::endReading() {
+  reader_.reset();
+  readClip_.reset();
+}
 
 void LineShaper::takeDash(const QRect& area, std::vector<CoverageSpan>& spans) {
   if (area.isEmpty()) return;

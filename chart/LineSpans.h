@@ -1,13 +1,15 @@
 // The coverage of a series' line, worked out apart from the painter that
 // blends it: a smooth line's runs flattened in device pixels, outlined and
-// rasterised; a dashed line's dashes rasterised one by one on an image of
-// its own and read back. A paint hands the lines it is about to draw to a
-// second thread before it draws the frame beneath them, and takes each line
-// when its turn comes: a curve worked out by then, being worked out, or not
-// started, in which case the painting thread works it out itself; a dashed
-// line's dashes drawn straight by the painting thread from the first on
-// while the helper reads them back from the last (the first few read back
-// by the painting thread too, while it waits for a curve). The coverage is
+// rasterised; a dashed line's dashes rasterised one by one, as the
+// painter's own line rasteriser does (or, where only the painter can, drawn
+// on an image of its own and read back). A paint hands the lines it is
+// about to draw to a second thread before it draws the frame beneath them,
+// and takes each line when its turn comes: a curve worked out by then,
+// being worked out, or not started, in which case the painting thread works
+// it out itself; a dashed line's dashes worked out and blended (or drawn
+// straight) by the painting thread from the first on while the helper
+// works them out from the last (the first few by the painting thread too,
+// while it waits for a curve). The coverage is
 // the same on either thread; only the order of the blends decides the
 // pixels, and that stays the painting thread's.
 #pragma once
@@ -104,13 +106,16 @@ class LineShaper {
   // A dashed line's dashes, in the order they are drawn: device pixels,
   // for the target's dash mapping.
   void listDashes(const LineJob& job, std::vector<QLineF>& dashes);
-  // Reading dashes back: each drawn by the painter's own line rasteriser,
-  // through the painter's mapping and clip (the target's), on a blank
-  // image, and read into `spans`; what the painter would blend into the
-  // window, to the pixel, as long as each dash is blended on its own and
-  // in turn, since one dash may cover another. False when the target's
-  // clip is empty: nothing to read.
+  // Reading dashes back: each dash's coverage through the painter's
+  // mapping and clip (the target's) in `spans`; what the painter would
+  // blend into the window, to the pixel, as long as each dash is blended
+  // on its own and in turn, since one dash may cover another. Worked out
+  // by rasteriseWideLine where it stands for the painter (see
+  // rasterisesDashes), else drawn by the painter on a blank image and read
+  // from there. False when the target's clip is empty: nothing to read.
   bool beginReading(const LineJob& job);
+  // Whether the dashes of `job` are worked out without the painter.
+  static bool rasterisesDashes(const LineJob& job);
   void readDash(const QLineF& dash, std::vector<CoverageSpan>& spans);
   void endReading();
 
@@ -128,10 +133,12 @@ class LineShaper {
   int movedRuns_ = 0;
   DashWork dashWork_;
   QImage scratch_;  // blank between dashes; the dash's coverage after one
-  std::optional<QPainter> reader_;
+  std::optional<QPainter> reader_;  // none while the raster reads
   QTransform readMapping_;
   QRect readBounds_;
+  double readWidth_ = 0.0;  // device pixels
   double readMargin_ = 0.0;
+  std::optional<QRegion> readClip_;  // a clip of more than one rectangle
 };
 
 // Items [0, count) handed out to two threads from either end, a few at a
@@ -154,9 +161,9 @@ class EndClaims {
 };
 
 // A dashed line drawn by both threads at once: the painting thread draws
-// its dashes straight from the first on, the helper reads them back from
-// the last, and once the two meet the painting thread blends what the
-// helper read, dash after dash, over what it drew. Either thread may be
+// its dashes from the first on, the helper reads them back from the last,
+// and once the two meet the painting thread blends what the helper read,
+// dash after dash, over what it drew. Either thread may be
 // the one to list the dashes; the other joins it.
 class SharedDashes {
  public:
