@@ -396,8 +396,13 @@ QRgb blendPixel(QRgb under, QRgb colour, int coverage) {
 
 void blendClippedSpans(QImage& image, const CoverageSpan* first, const CoverageSpan* last,
                        QRgb colour) {
+  // Most spans are a pixel or two at a dash's edge: the row is found from
+  // the image's bits, not asked of the image span by span.
+  uchar* const bits = const_cast<uchar*>(image.constBits());
+  const qsizetype stride = image.bytesPerLine();
   for (const CoverageSpan* span = first; span != last; ++span)
-    blendRun(pixelRow(image, span->y), span->x, span->x + span->length, colour, span->coverage);
+    blendRun(reinterpret_cast<QRgb*>(bits + span->y * stride), span->x, span->x + span->length,
+             colour, span->coverage);
 }
 
 }  // namespace velmora::chart
