@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QHash>
+
+#include "chart/TextHash.h"
 
 namespace velmora::chart {
 
@@ -15,10 +17,10 @@ double textAdvance(const QFont& font, const QString& text) {
   // shown; a cache that grows past its bounds starts again.
   struct Advances {
     QFont font;
-    QHash<QString, double> byText;
+    std::unordered_map<QString, double, TextHash> byText;
   };
   constexpr std::size_t kFonts = 8;
-  constexpr qsizetype kTexts = 4096;
+  constexpr std::size_t kTexts = 4096;
   thread_local std::vector<Advances> cache;
   auto it = std::find_if(cache.begin(), cache.end(),
                          [&](const Advances& a) { return a.font.isCopyOf(font); });
@@ -30,11 +32,10 @@ double textAdvance(const QFont& font, const QString& text) {
     cache.push_back(Advances{font, {}});
     it = cache.end() - 1;
   }
-  if (const auto found = it->byText.constFind(text); found != it->byText.constEnd())
-    return *found;
+  if (const auto found = it->byText.find(text); found != it->byText.end()) return found->second;
   if (it->byText.size() >= kTexts) it->byText.clear();
   const double advance = QFontMetricsF(font).horizontalAdvance(text);
-  it->byText.insert(text, advance);
+  it->byText.emplace(text, advance);
   return advance;
 }
 

@@ -25,7 +25,7 @@ TextRuns::Line TextRuns::shape(const QString& text, const QFont& font,
   }
   layout.endLayout();
   if (!line.isValid()) return {};
-  return Line{layout.glyphRuns(), line.ascent(), line.ascent() + line.descent(),
+  return Line{true, layout.glyphRuns(), line.ascent(), line.ascent() + line.descent(),
               line.naturalTextWidth(), line.horizontalAdvance()};
 }
 
@@ -34,29 +34,37 @@ const TextRuns::Line* TextRuns::line(QPainter& painter, const QString& text) {
   const bool oneToOne = painter.deviceTransform().type() <= QTransform::TxTranslate;
   const Qt::LayoutDirection direction = painter.layoutDirection();
   if (!oneToOne || direction == Qt::RightToLeft || !painter.device() || font.underline() ||
-      font.overline() || font.strikeOut() || text.isRightToLeft() ||
-      text.contains(QLatin1Char('\n')))
+      font.overline() || font.strikeOut())
     return nullptr;
   const int dpi = painter.device()->logicalDpiY();
   Shaped* inFont = nullptr;
+  // Mostly the very font of the last text: told at a glance.
   for (Shaped& s : shaped_)
-    if (s.dpi == dpi && s.direction == direction && s.font == font) inFont = &s;
+    if (s.dpi == dpi && s.direction == direction && s.font.isCopyOf(font)) inFont = &s;
+  if (!inFont)
+    for (Shaped& s : shaped_)
+      if (s.dpi == dpi && s.direction == direction && s.font == font) inFont = &s;
   if (!inFont) {
     shaped_.push_back(Shaped{font, dpi, direction, {}});
     inFont = &shaped_.back();
   }
-  auto found = inFont->lines.constFind(text);
-  if (found == inFont->lines.constEnd()) {
+  auto found = inFont->lines.find(text);
+  if (found == inFont->lines.end()) {
     if (count_ >= kMaxTexts) {
       shaped_.clear();
       count_ = 0;
       shaped_.push_back(Shaped{font, dpi, direction, {}});
       inFont = &shaped_.back();
     }
-    found = inFont->lines.insert(text, shape(text, font, direction));
+    Line shaped;
+    if (text.isRightToLeft() || text.contains(QLatin1Char('\n')))
+      shaped.plain = false;
+    else
+      shaped = shape(text, font, direction);
+    found = inFont->lines.emplace(text, std::move(shaped)).first;
     ++count_;
   }
-  return &*found;
+  return found->second.plain ? &found->second : nullptr;
 }
 
 void TextRuns::draw(QPainter& painter, QPointF baseline, const QString& text) {

@@ -6,14 +6,16 @@
 // any other mapping it goes to drawText.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include <QFont>
 #include <QGlyphRun>
-#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QString>
+
+#include "chart/TextHash.h"
 
 class QPainter;
 
@@ -33,6 +35,7 @@ class TextRuns {
   // A text laid out as one line at the origin: its glyph runs placed from
   // the line's top, and its measures.
   struct Line {
+    bool plain = true;  // one line, left to right: drawn from its runs
     QList<QGlyphRun> runs;
     qreal ascent = 0.0;
     qreal height = 0.0;   // ascent and descent
@@ -48,7 +51,7 @@ class TextRuns {
     QFont font;
     int dpi;
     Qt::LayoutDirection direction;
-    QHash<QString, Line> lines;
+    std::unordered_map<QString, Line, TextHash> lines;
   };
   std::vector<Shaped> shaped_;
   int count_ = 0;

@@ -62,8 +62,10 @@ std::vector<Placed> scattered(const QStringList& texts, int count, quint32 seed)
 
 TEST(TextRuns, DrawWhatDrawTextDraws) {
   ensureApplication();
+  // Two lines and right to left are drawText's to draw, each time.
   const QStringList texts = {"0",  "10", "-15", "70", "% Gait cycle", "Samples",
-                             "Angle (degrees)", "Gait curves at fast and slow speed"};
+                             "Angle (degrees)", "Gait curves at fast and slow speed",
+                             "Fast\ngait", QString::fromUtf8("\u05D4\u05DC\u05D9\u05DB\u05D4")};
   for (const int pixelSize : {11, 12, 16, 21})
     for (const qreal ratio : {1.0, 1.5, 2.0}) {
       SCOPED_TRACE("font " + std::to_string(pixelSize) + " at " + std::to_string(ratio));
