@@ -846,9 +846,9 @@ double ChartPainter::glyphCentreOffset(const GlyphKey& key) {
   return device % 2 == 1 ? 0.5 : 0.0;
 }
 
-QImage ChartPainter::glyph(const GlyphKey& key) {
+const ChartPainter::Glyph& ChartPainter::glyph(const GlyphKey& key) {
   for (const Glyph& g : glyphs_)
-    if (g.key == key) return g.image;
+    if (g.key == key) return g;
   if (glyphs_.size() >= kMaxGlyphs) glyphs_.clear();
 
   const double offset = glyphCentreOffset(key);
@@ -886,8 +886,23 @@ QImage ChartPainter::glyph(const GlyphKey& key) {
       gp.fillPath(markerPath(key.shape, key.halfWidth, key.halfHeight), colourOf(key.fill));
     }
   }
-  glyphs_.push_back(Glyph{key, image});
-  return image;
+  // The shape's bounds: rows and columns wholly clear blend to nothing.
+  int left = image.width(), top = image.height(), right = -1, bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if (row[x] != 0) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  }
+  const QRect ink = right < 0 ? QRect(0, 0, 1, 1) : QRect(QPoint(left, top), QPoint(right, bottom));
+  QImage inked = image.copy(ink);
+  inked.setDevicePixelRatio(1.0);
+  glyphs_.push_back(Glyph{key, image, inked, ink.topLeft()});
+  return glyphs_.back();
 }
 
 QPointF ChartPainter::glyphCentre(QPointF p, double offset) const {
@@ -906,12 +921,24 @@ void ChartPainter::paintMarkers(QPainter& painter, const Series& series, const Q
                marker.outlineVisible, marker.outlineWidth, dpr_};
   bool haveGlyph = false;
   QImage image;
-  double halfW = 0.0, halfH = 0.0;
+  QPoint inkedAt;
+  double halfW = 0.0, halfH = 0.0, deviceHalfW = 0.0, deviceHalfH = 0.0;
   const double offset = glyphCentreOffset(key);
   // A glyph wholly outside what is being painted is not drawn.
   const std::optional<QRectF> paintable = paintableBounds(painter);
   const double glyphReach =
       std::max(hw, hh) + (marker.outlineVisible ? marker.outlineWidth : 0) + 4.0;
+  // On the device grid the glyphs go as the part their shapes reach, at
+  // whole device pixels, moved as the painter's world moves them.
+  std::optional<DevicePixels> inDevicePixels;
+  QPoint worldShift;
+  if (const QTransform world = painter.worldTransform();
+      onDeviceGrid(painter, dpr_) && world.type() <= QTransform::TxTranslate) {
+    worldShift = QPoint(static_cast<int>(std::lround(world.dx() * dpr_)),
+                        static_cast<int>(std::lround(world.dy() * dpr_)));
+    inDevicePixels.emplace(painter, dpr_);
+  }
+
   for (std::size_t i = 0; i < pixels_.size(); ++i) {
     const QPointF& p = pixels_[i];
     if (!drawable(p) || !reach.contains(p)) continue;
@@ -925,10 +952,25 @@ void ChartPainter::paintMarkers(QPainter& painter, const Series& series, const Q
     if (!haveGlyph || fill != key.fill || outline != key.outline) {
       key.fill = fill;
       key.outline = outline;
-      image = glyph(key);
-      halfW = image.width() / 2.0 / dpr_;
-      halfH = image.height() / 2.0 / dpr_;
+      const Glyph& made = glyph(key);
+      image = inDevicePixels ? made.inked : made.image;
+      inkedAt = made.inkedAt;
+      deviceHalfW = made.image.width() / 2.0;
+      deviceHalfH = made.image.height() / 2.0;
+      halfW = deviceHalfW / dpr_;
+      halfH = deviceHalfH / dpr_;
       haveGlyph = true;
+    }
+    if (inDevicePixels) {
+      // Half the glyph's size has the same fraction as its centre: its
+      // corner is a whole device pixel.
+      const double left = std::round(p.x() * dpr_ - offset) + offset - deviceHalfW;
+      const double top = std::round(p.y() * dpr_ - offset) + offset - deviceHalfH;
+      painter.drawImage(QPoint(static_cast<int>(std::lround(left)),
+                               static_cast<int>(std::lround(top))) +
+                            worldShift + inkedAt,
+                        image);
+      continue;
     }
     // The glyph on whole device pixels, its centre where the glyph has it.
     const QPointF centre = glyphCentre(p, offset);
@@ -1265,7 +1307,7 @@ void ChartPainter::paintLegendSymbol(QPainter& painter, const Series& series, co
     const GlyphKey key{marker.shape, marker.halfWidth, marker.halfHeight,
                        marker.fill.value_or(colour), marker.outline.value_or(colour),
                        marker.outlineVisible, marker.outlineWidth, dpr_};
-    const QImage image = glyph(key);
+    const QImage image = glyph(key).image;
     const QPointF centre = glyphCentre(rect.center(), glyphCentreOffset(key));
     painter.drawImage(QPointF(centre.x() - image.width() / 2.0 / dpr_,
                               centre.y() - image.height() / 2.0 / dpr_),

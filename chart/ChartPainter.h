@@ -169,6 +169,11 @@ class ChartPainter {
   struct Glyph {
     GlyphKey key;
     QImage image;  // an image, not a pixmap: a band may be painted on another thread
+    // The part of `image` its shape reaches, in device pixels at a ratio
+    // of 1, and where that part lies in it: drawn on the device grid, the
+    // clear margin round the shape would only cost its rows.
+    QImage inked;
+    QPoint inkedAt;
   };
 
   // What paintHover draws: `path` with `pen`, then with `line` if the
@@ -182,7 +187,7 @@ class ChartPainter {
 
   std::optional<HoverShape> hoverShape(const ChartModel& model, const ChartLayout& layout,
                                        const SeriesHit& hit);
-  QImage glyph(const GlyphKey& key);
+  const Glyph& glyph(const GlyphKey& key);
   // Where a glyph's centre lies within its device pixel: 0.5 when its
   // outline is an odd number of device pixels wide, else 0.
   static double glyphCentreOffset(const GlyphKey& key);
