@@ -89,9 +89,11 @@ bool fillRectsInPlace(QPainter& painter, const std::vector<QRectF>& rects, Argb 
     whole.emplace_back(static_cast<int>(device.left()), static_cast<int>(device.top()),
                        static_cast<int>(device.width()), static_cast<int>(device.height()));
   }
-  for (const QRect& clip : target->clip)
-    for (const QRect& r : whole) {
-      const QRect area = r.intersected(clip);
+  const QRect* const end = target->clip.end();
+  for (const QRect& r : whole)
+    for (const QRect* clip = firstReachingRow(target->clip, r.top());
+         clip != end && clip->top() <= r.bottom(); ++clip) {
+      const QRect area = r.intersected(*clip);
       for (int y = area.top(); y <= area.bottom(); ++y) {
         QRgb* row = pixelRow(*target->image, y);
         std::fill(row + area.left(), row + area.right() + 1, QRgb{colour});

@@ -1,6 +1,7 @@
 // The pixels a painter draws on, where they may be written straight into.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -32,6 +33,16 @@ std::optional<DeviceImage> deviceImage(QPainter& painter);
 // system clip or the mapping cannot be undone. Something drawn wholly
 // outside leaves no pixel.
 std::optional<QRectF> paintableBounds(const QPainter& painter);
+
+// The first of `region`'s rectangles that reaches row `y` or below. A
+// region keeps its rectangles in bands from the top down, so those that
+// cross the rows from `y` on follow it, up to the first that starts below
+// them: a rectangle or a span is met only by the bands it crosses, not by
+// every rectangle of a clip that may have dozens.
+inline const QRect* firstReachingRow(const QRegion& region, int y) {
+  return std::lower_bound(region.begin(), region.end(), y,
+                          [](const QRect& rect, int row) { return rect.bottom() < row; });
+}
 
 // Copies rows into `target`'s pixels within `parts` (device pixels): row y
 // from `sourceRow(y - origin.y())`, column x from that row's x - origin.x().

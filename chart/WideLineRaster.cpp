@@ -7,8 +7,10 @@
 #include <utility>
 
 #include <QLineF>
-#include <QtGlobal>
 #include <QRectF>
+#include <QtGlobal>
+
+#include "chart/DeviceImage.h"
 
 namespace velmora::chart {
 
@@ -442,11 +444,12 @@ void cutSpansTo(std::vector<CoverageSpan>& spans, std::size_t first, const QRegi
   const std::vector<CoverageSpan> whole(spans.begin() + static_cast<std::ptrdiff_t>(first),
                                         spans.end());
   spans.resize(first);
+  const QRect* const end = clip.end();
   for (const CoverageSpan& span : whole)
-    for (const QRect& rect : clip) {
-      if (span.y < rect.top() || span.y > rect.bottom()) continue;
-      const int from = std::max(span.x, rect.left());
-      const int to = std::min(span.x + span.length, rect.right() + 1);
+    for (const QRect* rect = firstReachingRow(clip, span.y); rect != end && rect->top() <= span.y;
+         ++rect) {
+      const int from = std::max(span.x, rect->left());
+      const int to = std::min(span.x + span.length, rect->right() + 1);
       if (from < to) appendSpan(spans, span.y, from, to - from, span.coverage);
     }
 }
