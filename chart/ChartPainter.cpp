@@ -748,23 +748,25 @@ void ChartPainter::paintSharedDashes(QPainter& painter, const Series& series,
     blendClippedSpans(*direct_->image, dashes.spansBegin(dash), dashes.spansEnd(dash), colour);
 }
 
-// The painter moves a dash's ends to the edge of its clip where the dash
-// runs past it, which changes its pixels by a step of smoothing here and
-// there. In a band a dash that comes near the band's edges is therefore
-// drawn alone against the whole paint's clip, and its pixels within the
-// band are blended as the painter blends them; the others, which no clip
-// moves, are drawn by the painter, in the same order.
+namespace {
+
+// The device pixels a dash of `job` can cover: no further than half the
+// pen's width, and a pixel's smoothing, from its ends.
+QRectF dashReach(const LineJob& job, const QLineF& dash) {
+  const double reach = job.width * job.scale / 2.0 + 2.0;
+  return QRectF(job.target->dashDevice.map(dash.p1()), job.target->dashDevice.map(dash.p2()))
+      .normalized()
+      .adjusted(-reach, -reach, reach, reach);
+}
+
+}  // namespace
+
 void ChartPainter::blendDashes(const LineJob& job, QRgb colour, const QRegion& within) {
   shaper_.listDashes(job, lines_);
   if (lines_.empty() || !shaper_.beginReading(job)) return;
   const QRectF bounds(within.boundingRect());
-  const double reach = job.width * job.scale / 2.0 + 2.0;
   for (const QLineF& dash : lines_) {
-    const QRectF reached =
-        QRectF(job.target->dashDevice.map(dash.p1()), job.target->dashDevice.map(dash.p2()))
-            .normalized()
-            .adjusted(-reach, -reach, reach, reach);
-    if (!reached.intersects(bounds)) continue;
+    if (!dashReach(job, dash).intersects(bounds)) continue;
     dashSpans_.clear();
     shaper_.readDash(dash, dashSpans_);
     blendSpans(*direct_->image, dashSpans_, colour, within);
@@ -772,13 +774,18 @@ void ChartPainter::blendDashes(const LineJob& job, QRgb colour, const QRegion& w
   shaper_.endReading();
 }
 
+// The painter moves a dash's ends to the edge of its clip where the dash
+// runs past it, which changes its pixels by a step of smoothing here and
+// there. In a band every dash is therefore worked out against the whole
+// paint's clip and blended within the band. Where only the painter can
+// draw the dashes, a dash that comes near the band's edges is drawn alone
+// against the whole clip and read back, and the others, which no clip
+// moves, are drawn by the painter, in the same order.
 void ChartPainter::paintBandDashes(QPainter& painter, const Series& series, const LineJob& job) {
   LineJob whole = job;
   whole.target->clip = *wholeClip_ & direct_->area;
   const QPen pen = linePen(series);
   const QRgb colour = pen.color().rgba();
-  // Worked out against the whole paint's clip, each dash is what the
-  // whole paint draws of it; blended within the band.
   if (LineShaper::rasterisesDashes(whole)) {
     blendDashes(whole, colour, direct_->clip);
     return;
@@ -786,7 +793,6 @@ void ChartPainter::paintBandDashes(QPainter& painter, const Series& series, cons
   shaper_.listDashes(whole, lines_);
   if (lines_.empty()) return;
   const QRectF band(direct_->clip.boundingRect());
-  const double reach = job.width * job.scale / 2.0 + 2.0;
   const DevicePixels inDevicePixels(painter, job.scale);
   painter.setPen(dashPen(pen.brush(), pen.widthF() * job.scale));
   bool reading = false;
@@ -794,11 +800,7 @@ void ChartPainter::paintBandDashes(QPainter& painter, const Series& series, cons
   for (std::size_t i = 0; i <= lines_.size(); ++i) {
     QRectF reached;
     if (i < lines_.size()) {
-      const QLineF& dash = lines_[i];
-      reached = QRectF(whole.target->dashDevice.map(dash.p1()),
-                       whole.target->dashDevice.map(dash.p2()))
-                    .normalized()
-                    .adjusted(-reach, -reach, reach, reach);
+      reached = dashReach(whole, lines_[i]);
       if (band.contains(reached)) continue;
     }
     if (i > from) painter.drawLines(lines_.data() + from, static_cast<int>(i - from));

@@ -187,6 +187,7 @@ class ChartPainter {
 
   std::optional<HoverShape> hoverShape(const ChartModel& model, const ChartLayout& layout,
                                        const SeriesHit& hit);
+  // The glyph for `key`, made now or kept; valid until the next is made.
   const Glyph& glyph(const GlyphKey& key);
   // Where a glyph's centre lies within its device pixel: 0.5 when its
   // outline is an odd number of device pixels wide, else 0.
