@@ -520,6 +520,57 @@ TEST_P(DashSpansTest, BlendAsThePainterDrawsThemStraight) {
   }
 }
 
+// Through a mapping that scales, the painter widens the pen by the scale
+// and the raster of our own does not stand for it: each dash is drawn
+// alone on a blank image and read back, and blended in turn gives the
+// painter's own picture of the dashes.
+TEST(DashSpans, ThroughAScalingMappingReadBackAsThePainterDrawsThem) {
+  ensureApplication();
+  ChartModel model;
+  setUpAxes(model);
+  const Series& line = addDashed(model, "Dashes", SeriesKind::Curve, 0xFF1030C0, 0.0, 33);
+  const QSize size(700, 450);
+  const ChartLayout layout = computeLayout(model, QSizeF(size));
+  LineJob job;
+  job.series = &line;
+  job.xMap = layout.map(AxisId::Bottom);
+  job.yMap = layout.map(AxisId::Left);
+  job.plot = layout.plot;
+  job.scale = 1.0;
+  job.width = 2.0;
+  job.smooth = true;
+  job.dashPattern = kDashes;
+  const QTransform scaling = QTransform::fromScale(1.25, 1.25);
+  const QRegion clip = QRegion(QRect(QPoint(0, 0), size * 1.25)) - QRegion(200, 150, 120, 90);
+  job.target = LineTarget{QTransform(), scaling, clip, QPainter::Antialiasing};
+  ASSERT_FALSE(LineShaper::rasterisesDashes(job));
+
+  LineShaper shaper;
+  std::vector<QLineF> dashes;
+  shaper.listDashes(job, dashes);
+  ASSERT_GT(dashes.size(), 50u);
+  QImage straight(size * 1.25, QImage::Format_RGB32);
+  straight.fill(QColor(0xF0, 0xF4, 0xE8));
+  QImage read = straight.copy();
+  {
+    QPainter painter(&straight);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRegion(clip);
+    painter.setTransform(scaling);
+    painter.setPen(dashPen(QColor(0xFF1030C0u), 2.0));
+    painter.drawLines(dashes.data(), static_cast<int>(dashes.size()));
+  }
+  ASSERT_TRUE(shaper.beginReading(job));
+  std::vector<CoverageSpan> spans;
+  for (const QLineF& dash : dashes) {
+    spans.clear();
+    shaper.readDash(dash, spans);
+    blendClippedSpans(read, spans.data(), spans.data() + spans.size(), 0xFF1030C0u);
+  }
+  shaper.endReading();
+  EXPECT_EQ(read, straight);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DashSpansTest,
     ::testing::Values(DashCase{1.0, QImage::Format_RGB32, true, SeriesKind::Line},
