@@ -75,8 +75,13 @@ QImage::Format PaintCache::usableFormat(const QPainter& painter, QImage::Format 
 void PaintCache::expectPaint(const ChartModel& model, const ChartLayout& layout,
                              const QRegion& region, double dpr, QImage::Format deviceFormat) {
   // Over the kept picture the series go in bands, the lower one on a
-  // thread of its own, which a helper kept ready would only crowd.
-  if (layer_.valid && *layer_.key == Key(model, layout, dpr, deviceFormat)) return;
+  // thread of its own: that thread is kept ready, not the lines' helper,
+  // which would only crowd it.
+  if (layer_.valid && *layer_.key == Key(model, layout, dpr, deviceFormat)) {
+    const QRectF reached = QRectF(region.boundingRect()) & layout.plotArea();
+    if (reached.width() * reached.height() * dpr * dpr >= kBandArea) bandHelper_.expect();
+    return;
+  }
   painter_.expectLines(model, layout, region, dpr);
 }
 
