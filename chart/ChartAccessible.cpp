@@ -7,8 +7,9 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QWidget>
 
-#include "chart/ChartWidget.h"
+#include "chart/ChartLayout.h"
 #include "chart/StrokeGeometry.h"
 #include "guard/EventGuard.h"
 
@@ -61,7 +62,8 @@ class ChartPart : public QAccessibleInterface {
   void setText(QAccessible::Text, const QString&) override {}
 
  protected:
-  ChartWidget* widget() const;
+  QWidget* widget() const;
+  AccessibleChartHost& host() const;
   AccessibleChart* chart_;
   QAccessibleInterface* parent_;
 };
@@ -106,12 +108,12 @@ class LegendRowPart : public ChartPart, public QAccessibleActionInterface {
   // The mouse's path: the series is toggled, then OnClickLegend is raised.
   void doAction(const QString& action) override {
     if (action != toggleAction() || !widget()->isEnabled()) return;
-    runGuarded([&] { widget()->input().pressLegendRow(row_); });
+    runGuarded([&] { host().pressLegendRow(row_); });
   }
 
  private:
   const Series* series() const {
-    const std::vector<const Series*> rows = std::as_const(*widget()).model().legendSeries();
+    const std::vector<const Series*> rows = host().accessibleModel().legendSeries();
     return row_ < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row_)] : nullptr;
   }
   int row_;
@@ -140,7 +142,7 @@ class PointPart : public ChartPart {
 
  private:
   int pointIndex() const {
-    const ChartModel& model = std::as_const(*widget()).model();
+    const ChartModel& model = host().accessibleModel();
     if (seriesIndex_ >= model.seriesCount()) return -1;
     const std::vector<int> drawn = drawnPoints(model.series(seriesIndex_));
     return ordinal_ < static_cast<int>(drawn.size()) ? drawn[static_cast<std::size_t>(ordinal_)]
@@ -182,7 +184,7 @@ class PointListPart : public ChartPart {
   }
 
  private:
-  const ChartModel& model() const { return std::as_const(*widget()).model(); }
+  const ChartModel& model() const { return host().accessibleModel(); }
   int seriesIndex_;
 };
 
@@ -190,20 +192,22 @@ class PointListPart : public ChartPart {
 // the controls placed on the chart.
 class AccessibleChart : public QAccessibleWidget {
  public:
-  explicit AccessibleChart(ChartWidget* chart) : QAccessibleWidget(chart, QAccessible::Chart) {}
+  AccessibleChart(QWidget* chart, AccessibleChartHost* host)
+      : QAccessibleWidget(chart, QAccessible::Chart), host_(host) {}
   ~AccessibleChart() override {
     for (const auto& [key, id] : parts_) QAccessible::deleteAccessibleInterface(id);
   }
 
-  ChartWidget* chart() const { return static_cast<ChartWidget*>(widget()); }
+  QWidget* chart() const { return widget(); }
+  AccessibleChartHost& host() const { return *host_; }
 
   QString text(QAccessible::Text which) const override {
-    const ChartModel& model = std::as_const(*chart()).model();
+    const ChartModel& model = host().accessibleModel();
     if (which == QAccessible::Name) {
       if (!chart()->accessibleName().isEmpty()) return chart()->accessibleName();
       return QString::fromStdString(model.style().title).trimmed();
     }
-    if (which == QAccessible::Description) return chart()->description();
+    if (which == QAccessible::Description) return chartDescription(model, host().describer());
     return QAccessibleWidget::text(which);
   }
 
@@ -251,11 +255,11 @@ class AccessibleChart : public QAccessibleWidget {
 
  private:
   int legendRowCount() const {
-    return static_cast<int>(std::as_const(*chart()).model().legendSeries().size());
+    return static_cast<int>(host().accessibleModel().legendSeries().size());
   }
   // The legend's series that hold a drawn point, by series index.
   std::vector<int> listedSeries() const {
-    const ChartModel& model = std::as_const(*chart()).model();
+    const ChartModel& model = host().accessibleModel();
     std::vector<int> listed;
     for (int i = 0; i < model.seriesCount(); ++i) {
       const Series& series = model.series(i);
@@ -264,24 +268,26 @@ class AccessibleChart : public QAccessibleWidget {
     return listed;
   }
 
+  AccessibleChartHost* host_;
   mutable std::map<std::tuple<Kind, int, int>, QAccessible::Id> parts_;
 };
 
-ChartWidget* ChartPart::widget() const { return chart_->chart(); }
+QWidget* ChartPart::widget() const { return chart_->chart(); }
+AccessibleChartHost& ChartPart::host() const { return chart_->host(); }
 
-QRect toScreen(const ChartWidget* widget, const QRectF& rect) {
+QRect toScreen(const QWidget* widget, const QRectF& rect) {
   if (rect.isEmpty()) return {};
   return QRect(widget->mapToGlobal(rect.topLeft().toPoint()), rect.size().toSize());
 }
 
 QRect LegendRowPart::rect() const {
-  const auto& layout = widget()->lastLayout();
+  const ChartLayout* layout = host().accessibleLayout();
   if (!layout || row_ >= static_cast<int>(layout->legendRows.size())) return {};
   return toScreen(widget(), layout->legendRows[static_cast<std::size_t>(row_)].row);
 }
 
 QRect PointListPart::rect() const {
-  const auto& layout = widget()->lastLayout();
+  const ChartLayout* layout = host().accessibleLayout();
   return layout ? toScreen(widget(), layout->plotArea()) : QRect();
 }
 
@@ -294,29 +300,28 @@ QString PointPart::text(QAccessible::Text which) const {
   if (which != QAccessible::Name) return {};
   const int index = pointIndex();
   if (index < 0) return {};
-  const Series& series = std::as_const(*widget()).model().series(seriesIndex_);
+  const Series& series = host().accessibleModel().series(seriesIndex_);
   const int total = static_cast<int>(drawnPoints(series).size());
-  const auto& describe = widget()->describer().pointText;
+  const auto& describe = host().describer().pointText;
   return describe ? describe(series, index, ordinal_ + 1, total)
                   : defaultPointText(series, index, ordinal_ + 1, total);
 }
 
 QRect PointPart::rect() const {
   const int index = pointIndex();
-  const auto& layout = widget()->lastLayout();
+  const ChartLayout* layout = host().accessibleLayout();
   if (index < 0 || !layout) return {};
-  const Series& series = std::as_const(*widget()).model().series(seriesIndex_);
+  const Series& series = host().accessibleModel().series(seriesIndex_);
   const QPointF p = pointPixel(series.point(index), layout->map(series.horizontalAxis()),
                                layout->map(AxisId::Left));
   if (!drawable(p)) return {};
   return toScreen(widget(), QRectF(p.x() - 4.0, p.y() - 4.0, 9.0, 9.0));
 }
 
-QAccessibleInterface* chartFactory(const QString& className, QObject* object) {
-  if (object && object->isWidgetType() &&
-      className == QLatin1String(ChartWidget::staticMetaObject.className()))
-    return new AccessibleChart(static_cast<ChartWidget*>(object));
-  return nullptr;
+QAccessibleInterface* chartFactory(const QString&, QObject* object) {
+  if (!object || !object->isWidgetType()) return nullptr;
+  auto* host = dynamic_cast<AccessibleChartHost*>(object);
+  return host ? new AccessibleChart(static_cast<QWidget*>(object), host) : nullptr;
 }
 
 }  // namespace

@@ -26,9 +26,26 @@ struct ChartDescriber {
 };
 
 class ChartModel;
+struct ChartLayout;
 
-// Installs the factory that gives every ChartWidget its interface; safe to
-// call more than once.
+// What the chart's accessible interface reads and does through the chart
+// control, which implements it: this side needs nothing else of the control.
+class AccessibleChartHost {
+ public:
+  virtual const ChartModel& accessibleModel() const = 0;
+  // The layout of the last paint; null before the first.
+  virtual const ChartLayout* accessibleLayout() const = 0;
+  virtual const ChartDescriber& describer() const = 0;
+  // A press on legend row `row`, on the mouse's path.
+  virtual void pressLegendRow(int row) = 0;
+
+ protected:
+  ~AccessibleChartHost() = default;
+};
+
+// Installs the factory that gives every widget that is an
+// AccessibleChartHost (the chart control) its interface; safe to call more
+// than once.
 void installChartAccessibility();
 
 // Whether anyone listens for accessibility events: a screen reader reached

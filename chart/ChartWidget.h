@@ -25,7 +25,7 @@
 
 namespace velmora::chart {
 
-class ChartWidget : public QWidget {
+class ChartWidget : public QWidget, public AccessibleChartHost {
   Q_OBJECT
 
  public:
@@ -42,7 +42,7 @@ class ChartWidget : public QWidget {
   void overlayChanged();
 
   // What screen readers are told about the chart, in its owner's words.
-  const ChartDescriber& describer() const { return describer_; }
+  const ChartDescriber& describer() const override { return describer_; }
   void setDescriber(ChartDescriber describer);
   QString description() const;
 
@@ -52,6 +52,11 @@ class ChartWidget : public QWidget {
 
   // The layout of the last paint; empty before the first one.
   const std::optional<ChartLayout>& lastLayout() const { return layout_; }
+
+  // For the chart's accessible interface.
+  const ChartModel& accessibleModel() const override { return model_; }
+  const ChartLayout* accessibleLayout() const override { return layout_ ? &*layout_ : nullptr; }
+  void pressLegendRow(int row) override { input_.pressLegendRow(row); }
 
   // The series part under the mouse pointer at the last pointer move.
   std::optional<SeriesHit> hover() const { return hover_; }
