@@ -14,7 +14,6 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPixmap>
-#include <QThread>
 #include <QTransform>
 
 #include "chart/StrokeGeometry.h"
@@ -45,12 +44,6 @@ constexpr double kSharedLineArea = 1.0e5;
 constexpr double kSharedRowArea = 1.5e6;
 
 QColor colourOf(Argb argb) { return QColor::fromRgba(argb); }
-
-// Whether there is a second core for the helper to work out lines on.
-bool twoCores() {
-  static const bool two = QThread::idealThreadCount() > 1;
-  return two;
-}
 
 // Device pixels to a logical pixel, as the painter maps them.
 double deviceScale(const QPainter& painter) {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <utility>
 
+#include <QThread>
+
 #include "chart/ChartLayout.h"
 #include "chart/StrokeGeometry.h"
 #include "chart/WideLineRaster.h"
@@ -41,6 +43,11 @@ bool sameJob(const LineJob& a, const LineJob& b) {
 constexpr double kReach = 30000.0;
 
 }  // namespace
+
+bool twoCores() {
+  static const bool two = QThread::idealThreadCount() > 1;
+  return two;
+}
 
 QPen dashPen(const QBrush& brush, double width) {
   return QPen(brush, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);

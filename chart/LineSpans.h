@@ -262,6 +262,9 @@ class SharedRows {
   std::atomic<int> helping_{0};
 };
 
+// Whether there is a second core for a helper thread to work on.
+bool twoCores();
+
 // The thread the lines of a paint are handed to. Waking a thread that sleeps
 // costs the waking thread 15 to 60 µs on a virtual machine, and the
 // sleeper as long again before it runs; while a person drags, the paints

@@ -12,7 +12,6 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QThread>
 #include <QTransform>
 
 namespace velmora::chart {
@@ -231,10 +230,9 @@ class WholeClip {
 bool PaintCache::paintInBands(QPainter& painter, const ChartModel& model,
                               const ChartLayout& layout, const PaintOverlay& overlay,
                               const QRegion& region, int drawnFrom) {
-  static const bool twoCores = QThread::idealThreadCount() > 1;
   const QPaintDevice* device = painter.device();
   const std::optional<DeviceImage> target = deviceImage(painter);
-  if (!twoCores || !device || !target || painter.hasClipping() ||
+  if (!twoCores() || !device || !target || painter.hasClipping() ||
       !painter.worldTransform().isIdentity())
     return false;
   const double dpr = device->devicePixelRatio();

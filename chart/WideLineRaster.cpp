@@ -49,52 +49,37 @@ QPointF onGridOf64ths(QPointF p) {
   return QPointF(std::floor(p.x() * 64.0) * (1.0 / 64.0), std::floor(p.y() * 64.0) * (1.0 / 64.0));
 }
 
-// The line's ends moved onto `clip`'s edges where it runs past them; true
-// when none of it is left.
-bool clipEnds(QPointF& p1, QPointF& p2, const QRectF& clip) {
-  double& x1 = p1.rx();
-  double& y1 = p1.ry();
-  double& x2 = p2.rx();
-  double& y2 = p2.ry();
-  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-    return true;
-  const double xmin = clip.left();
-  const double xmax = clip.right();
-  const double ymin = clip.top();
-  const double ymax = clip.bottom();
-  if (x1 < xmin) {
-    if (x2 <= xmin) return true;
-    y1 += (y2 - y1) / (x2 - x1) * (xmin - x1);
-    x1 = xmin;
-  } else if (x1 > xmax) {
-    if (x2 >= xmax) return true;
-    y1 += (y2 - y1) / (x2 - x1) * (xmax - x1);
-    x1 = xmax;
+// The ends moved along the line onto [low, high] across one axis (`u`
+// that axis, `v` the other) where they lie past it; true when all of the
+// line lies past one side.
+bool clipAcross(double& u1, double& v1, double& u2, double& v2, double low, double high) {
+  if (u1 < low) {
+    if (u2 <= low) return true;
+    v1 += (v2 - v1) / (u2 - u1) * (low - u1);
+    u1 = low;
+  } else if (u1 > high) {
+    if (u2 >= high) return true;
+    v1 += (v2 - v1) / (u2 - u1) * (high - u1);
+    u1 = high;
   }
-  if (x2 < xmin) {
-    y2 += (y2 - y1) / (x2 - x1) * (xmin - x2);
-    x2 = xmin;
-  } else if (x2 > xmax) {
-    y2 += (y2 - y1) / (x2 - x1) * (xmax - x2);
-    x2 = xmax;
-  }
-  if (y1 < ymin) {
-    if (y2 <= ymin) return true;
-    x1 += (x2 - x1) / (y2 - y1) * (ymin - y1);
-    y1 = ymin;
-  } else if (y1 > ymax) {
-    if (y2 >= ymax) return true;
-    x1 += (x2 - x1) / (y2 - y1) * (ymax - y1);
-    y1 = ymax;
-  }
-  if (y2 < ymin) {
-    x2 += (x2 - x1) / (y2 - y1) * (ymin - y2);
-    y2 = ymin;
-  } else if (y2 > ymax) {
-    x2 += (x2 - x1) / (y2 - y1) * (ymax - y2);
-    y2 = ymax;
+  if (u2 < low) {
+    v2 += (v2 - v1) / (u2 - u1) * (low - u2);
+    u2 = low;
+  } else if (u2 > high) {
+    v2 += (v2 - v1) / (u2 - u1) * (high - u2);
+    u2 = high;
   }
   return false;
+}
+
+// The line's ends moved onto `clip`'s edges where it runs past them, across
+// first and then down; true when none of it is left.
+bool clipEnds(QPointF& p1, QPointF& p2, const QRectF& clip) {
+  if (!std::isfinite(p1.x()) || !std::isfinite(p1.y()) || !std::isfinite(p2.x()) ||
+      !std::isfinite(p2.y()))
+    return true;
+  return clipAcross(p1.rx(), p1.ry(), p2.rx(), p2.ry(), clip.left(), clip.right()) ||
+         clipAcross(p1.ry(), p1.rx(), p2.ry(), p2.rx(), clip.top(), clip.bottom());
 }
 
 // The area of pixel column `x` between `top` and `bottom` that lies left of

@@ -18,9 +18,12 @@
 
 #include "chart/CoverageRaster.h"
 #include "chart/StrokeGeometry.h"
+#include "test_paint_fixture.h"
 
 namespace velmora::chart {
 namespace {
+
+using testing::firstDifference;
 
 constexpr QRgb kGround = 0xFFFAF0E6;  // not white, so a blend shows
 
@@ -49,17 +52,6 @@ Fills fillBoth(const QPolygonF& polygon, QRgb colour, QImage::Format format, QSi
                    spans);
   blendSpans(out.bySpans, spans, colour, within);
   return out;
-}
-
-// The first pixel that differs, for the failure message; empty when none.
-std::string firstDifference(const QImage& expected, const QImage& actual) {
-  for (int y = 0; y < expected.height(); ++y)
-    for (int x = 0; x < expected.width(); ++x)
-      if (expected.pixel(x, y) != actual.pixel(x, y))
-        return "at " + std::to_string(x) + "," + std::to_string(y) + ": painter " +
-               QString::number(expected.pixel(x, y), 16).toStdString() + ", spans " +
-               QString::number(actual.pixel(x, y), 16).toStdString();
-  return {};
 }
 
 TEST(CoverageRaster, SmallPolygonsOfEveryKindMatchThePainter) {

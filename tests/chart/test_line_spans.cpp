@@ -53,6 +53,21 @@ Series& addDashed(ChartModel& model, const std::string& name, SeriesKind kind, A
 
 const QVector<qreal> kDashes = {4.0, 2.0};
 
+// The job a paint at `scale` makes of `series` laid out by `layout`: a pen
+// two pixels wide, dashed as kDashes where the series is; no target yet.
+LineJob jobFor(const Series& series, const ChartLayout& layout, double scale) {
+  LineJob j;
+  j.series = &series;
+  j.xMap = layout.map(AxisId::Bottom);
+  j.yMap = layout.map(AxisId::Left);
+  j.plot = layout.plot;
+  j.scale = scale;
+  j.width = 2.0;
+  j.smooth = series.kind() == SeriesKind::Curve;
+  if (series.line().dashed) j.dashPattern = kDashes;
+  return j;
+}
+
 bool sameSpans(const CoverageSpan* a, const CoverageSpan* aEnd, const std::vector<CoverageSpan>& b) {
   if (aEnd - a != static_cast<std::ptrdiff_t>(b.size())) return false;
   for (const CoverageSpan& y : b) {
@@ -108,15 +123,7 @@ class LineBatchTest : public ::testing::Test {
   }
 
   LineJob job(const Series& series) const {
-    LineJob j;
-    j.series = &series;
-    j.xMap = layout.map(AxisId::Bottom);
-    j.yMap = layout.map(AxisId::Left);
-    j.plot = layout.plot;
-    j.scale = 1.0;
-    j.width = 2.0;
-    j.smooth = series.kind() == SeriesKind::Curve;
-    if (series.line().dashed) j.dashPattern = kDashes;
+    LineJob j = jobFor(series, layout, 1.0);
     const QRect bounds(0, 0, 1800, 1100);
     j.target = LineTarget{QTransform(), QTransform(), QRegion(bounds), QPainter::Antialiasing};
     return j;
@@ -471,15 +478,7 @@ TEST_P(DashSpansTest, BlendAsThePainterDrawsThemStraight) {
   const int count = static_cast<int>(dashes.size());
   ASSERT_GT(count, 50);
 
-  LineJob job;
-  job.series = &line;
-  job.xMap = layout.map(AxisId::Bottom);
-  job.yMap = layout.map(AxisId::Left);
-  job.plot = layout.plot;
-  job.scale = c.ratio;
-  job.width = 2.0;
-  job.smooth = c.kind == SeriesKind::Curve;
-  job.dashPattern = kDashes;
+  LineJob job = jobFor(line, layout, c.ratio);
   const QImage under = noise(size, c.ratio, c.format);
   // The dashes from `from` to `to`, straight, onto `image`.
   const auto drawStraight = [&](QImage& image, int from, int to) {
@@ -531,15 +530,7 @@ TEST(DashSpans, ThroughAScalingMappingReadBackAsThePainterDrawsThem) {
   const Series& line = addDashed(model, "Dashes", SeriesKind::Curve, 0xFF1030C0, 0.0, 33);
   const QSize size(700, 450);
   const ChartLayout layout = computeLayout(model, QSizeF(size));
-  LineJob job;
-  job.series = &line;
-  job.xMap = layout.map(AxisId::Bottom);
-  job.yMap = layout.map(AxisId::Left);
-  job.plot = layout.plot;
-  job.scale = 1.0;
-  job.width = 2.0;
-  job.smooth = true;
-  job.dashPattern = kDashes;
+  LineJob job = jobFor(line, layout, 1.0);
   const QTransform scaling = QTransform::fromScale(1.25, 1.25);
   const QRegion clip = QRegion(QRect(QPoint(0, 0), size * 1.25)) - QRegion(200, 150, 120, 90);
   job.target = LineTarget{QTransform(), scaling, clip, QPainter::Antialiasing};

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include <QApplication>
 #include <QColor>
@@ -16,6 +17,18 @@
 #include "chart/ChartPainter.h"
 
 namespace velmora::chart::testing {
+
+// The first pixel that differs between a painter's picture and one blended
+// from spans, for the failure message; empty when none.
+inline std::string firstDifference(const QImage& expected, const QImage& actual) {
+  for (int y = 0; y < expected.height(); ++y)
+    for (int x = 0; x < expected.width(); ++x)
+      if (expected.pixel(x, y) != actual.pixel(x, y))
+        return "at " + std::to_string(x) + "," + std::to_string(y) + ": painter " +
+               QString::number(expected.pixel(x, y), 16).toStdString() + ", spans " +
+               QString::number(actual.pixel(x, y), 16).toStdString();
+  return {};
+}
 
 inline void ensureApplication() {
   if (QApplication::instance()) return;

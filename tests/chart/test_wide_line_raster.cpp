@@ -19,9 +19,12 @@
 
 #include "chart/CoverageRaster.h"
 #include "chart/WideLineRaster.h"
+#include "test_paint_fixture.h"
 
 namespace velmora::chart {
 namespace {
+
+using testing::firstDifference;
 
 constexpr QSize kImage(120, 100);
 
@@ -62,16 +65,6 @@ Drawn drawBoth(const std::vector<QLineF>& lines, double width, QRgb colour,
     blendSpans(out.bySpans, spans, colour, within);
   }
   return out;
-}
-
-std::string firstDifference(const QImage& expected, const QImage& actual) {
-  for (int y = 0; y < expected.height(); ++y)
-    for (int x = 0; x < expected.width(); ++x)
-      if (expected.pixel(x, y) != actual.pixel(x, y))
-        return "at " + std::to_string(x) + "," + std::to_string(y) + ": painter " +
-               QString::number(expected.pixel(x, y), 16).toStdString() + ", spans " +
-               QString::number(actual.pixel(x, y), 16).toStdString();
-  return {};
 }
 
 TEST(WideLineRaster, LinesOfEveryKindMatchThePainter) {
